@@ -1,11 +1,13 @@
 #include "app/core/progress.hpp"
 
+#include "app/core/control_ids.hpp"
 #include "engine/deterministic.hpp"
 
 #include <iomanip>
 #include <locale>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 namespace app {
 
@@ -37,11 +39,15 @@ bool offer_saved_solution(std::vector<SavedSolution>& list, SavedSolution candid
     return true;
 }
 
-double cost_input_or_zero(const std::string& text) {
+std::optional<CostInputs> list_cost_inputs(PanelSource& panel) {
     try {
-        return parse_number(text);
-    } catch (const std::exception&) {
-        return 0.0;
+        CostInputs costs;
+        costs.price_per_kg = read_cost_input(panel, IDC_PRICE_PER_KG);
+        costs.density_kg_m3 = read_cost_input(panel, IDC_DENSITY);
+        costs.thickness_mm = read_cost_input(panel, IDC_THICKNESS);
+        return costs;
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
     }
 }
 
@@ -59,6 +65,12 @@ std::string saved_solution_line(std::size_t number, const SavedSolution& solutio
     out << "  ahorro " << std::setprecision(3) << solution.improvement / 1e6 << " m2" << "  tiempo "
         << std::setprecision(1) << solution.seconds_since_last_improvement << "s";
     return out.str();
+}
+
+std::string saved_solution_line(std::size_t number, const SavedSolution& solution,
+                                const std::optional<CostInputs>& costs) {
+    if (!costs) return saved_solution_line(number, solution, 0.0, 0.0, 0.0);
+    return saved_solution_line(number, solution, costs->price_per_kg, costs->density_kg_m3, costs->thickness_mm);
 }
 
 int saved_list_extent(const std::vector<std::string>& lines) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,16 @@ SavedSolution make_saved_solution(const plv::IterationStats& stats, const plv::N
 // sorts best first and keeps the first 80. True when it was added.
 bool offer_saved_solution(std::vector<SavedSolution>& list, SavedSolution candidate);
 
-// A cost input for the list: parse_number, 0 when unreadable.
-double cost_input_or_zero(const std::string& text);
+// The cost inputs the list prices its lines with, read from the panel as
+// the list is built (not those of the run). None when any of the three
+// cannot be read: the lines then leave the cost out, as for a density of 0,
+// rather than show a cost the user did not ask for.
+struct CostInputs {
+    double price_per_kg = 0.0;
+    double density_kg_m3 = 0.0;
+    double thickness_mm = 0.0;
+};
+std::optional<CostInputs> list_cost_inputs(PanelSource& panel);
 // "#1  it 12  area 4.500 m2  scrap 0.250 m2  ahorro 1.235 m2  tiempo 3.3s",
 // with "  costo $..." before "  ahorro" when thickness and density are
 // above 0. `number` counts from 1.
@@ -37,6 +46,8 @@ std::string saved_solution_line(std::size_t number, const SavedSolution& solutio
                                 double density_kg_m3, double thickness_mm);
 // Horizontal extent of the list box in pixels: the longest line's
 // characters x 8 + 28, 0 without lines.
+std::string saved_solution_line(std::size_t number, const SavedSolution& solution,
+                                const std::optional<CostInputs>& costs);
 int saved_list_extent(const std::vector<std::string>& lines);
 
 // Paces progress messages. The system hands posted messages to the window

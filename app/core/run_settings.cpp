@@ -88,8 +88,8 @@ double clamped(double value, double low, double high) {
     return value;
 }
 
-// The names the panel shows beside the fields read with the plain
-// conversion, so that a bad value can be pointed out to the user.
+// The names the panel shows beside the fields read as numbers, so that a
+// bad value can be pointed out to the user.
 const char* field_label(int control_id) {
     switch (control_id) {
         case IDC_SHEET_WIDTH: return "Ancho chapa";
@@ -105,6 +105,9 @@ const char* field_label(int control_id) {
         case IDC_MUTATION_PERCENT: return "Mutation %";
         case IDC_SHUFFLE_PERCENT: return "Shuffle %";
         case IDC_SHUFFLE_INTENSITY: return "Intensity %";
+        case IDC_PRICE_PER_KG: return "Precio/Kg";
+        case IDC_DENSITY: return "Densidad";
+        case IDC_THICKNESS: return "Espesor";
         default: return "";
     }
 }
@@ -133,16 +136,16 @@ std::int32_t field_int(PanelSource& panel, int control_id) {
     }
 }
 
-// A cost input: parse_number, or the field's current value when unreadable.
-void read_cost(PanelSource& panel, int id, double& field) {
+}  // namespace
+
+double read_cost_input(PanelSource& panel, int control_id) {
+    const std::string text = panel.text(control_id);
     try {
-        field = parse_number(panel.text(id));
-    } catch (const std::exception&) {
-        // keeps its default
+        return parse_number(text);
+    } catch (const std::invalid_argument&) {
+        throw_bad_field(control_id, text);
     }
 }
-
-}  // namespace
 
 RunSettings read_run_settings(PanelSource& panel, const std::vector<SelectedFile>& files,
                               const std::vector<EditorEntity>& drawing, unsigned hardware_threads) {
@@ -161,9 +164,9 @@ RunSettings read_run_settings(PanelSource& panel, const std::vector<SelectedFile
     s.options.optimization = optimization_from_text(panel.combo_text(IDC_OPTIMIZATION_TYPE));
     s.options.iterations = iterations_from(field_int(panel, IDC_MAX_ITERATIONS));
     s.input_scale = input_scale_from_text(panel.combo_text(IDC_INPUT_UNITS));
-    read_cost(panel, IDC_PRICE_PER_KG, s.price_per_kg);
-    read_cost(panel, IDC_DENSITY, s.density_kg_m3);
-    read_cost(panel, IDC_THICKNESS, s.thickness_mm);
+    s.price_per_kg = read_cost_input(panel, IDC_PRICE_PER_KG);
+    s.density_kg_m3 = read_cost_input(panel, IDC_DENSITY);
+    s.thickness_mm = read_cost_input(panel, IDC_THICKNESS);
     const std::int32_t threads = thread_count_from(field_int(panel, IDC_THREADS), hardware_threads);
     s.load_threads = threads;
     s.options.threads = threads;

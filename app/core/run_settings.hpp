@@ -11,6 +11,8 @@
 //   conversion's own error;
 // - parse_number (the cost inputs and the editor's input windows): ',' is a
 //   decimal point too, an empty text reads 0.
+// A field that cannot be read fails the reading with a message that names
+// it and what was typed there.
 
 #include "app/core/editor_model.hpp"
 #include "app/core/gui_state.hpp"
@@ -84,9 +86,13 @@ public:
     virtual bool checked(int control_id) = 0;
 };
 
-// Reads every field at run start, in panel order. The first failing plain
-// conversion throws and ends the reading; a cost input that cannot be read
-// keeps its default.
+// A cost input (price, density, thickness) read with parse_number; a text
+// that holds no number fails with the field's name, since a cost computed
+// from a value the user did not type would be believed.
+double read_cost_input(PanelSource& panel, int control_id);
+
+// Reads every field at run start, in panel order. The first field that
+// cannot be read throws and ends the reading.
 RunSettings read_run_settings(PanelSource& panel, const std::vector<SelectedFile>& files,
                               const std::vector<EditorEntity>& drawing, unsigned hardware_threads);
 

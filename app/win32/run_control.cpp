@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -180,9 +181,8 @@ void refresh_saved_solutions_list() {
     HWND list = control_handle(IDC_SOLUTIONS_LIST);
     if (list == nullptr) return;
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    const double price = cost_input_or_zero(get_control_text(control_handle(IDC_PRICE_PER_KG)));
-    const double density = cost_input_or_zero(get_control_text(control_handle(IDC_DENSITY)));
-    const double thickness = cost_input_or_zero(get_control_text(control_handle(IDC_THICKNESS)));
+    WindowControlsPanel panel;
+    const std::optional<CostInputs> costs = list_cost_inputs(panel);
     GuiState& state = gui_state();
     std::vector<std::string> lines;
     std::int32_t selected = -1;
@@ -191,7 +191,7 @@ void refresh_saved_solutions_list() {
         std::lock_guard<std::mutex> lock(state.state_mutex);
         lines.reserve(state.saved_solutions.size());
         for (std::size_t i = 0; i < state.saved_solutions.size(); ++i)
-            lines.push_back(saved_solution_line(i + 1, state.saved_solutions[i], price, density, thickness));
+            lines.push_back(saved_solution_line(i + 1, state.saved_solutions[i], costs));
         selected = state.selected_solution;
     }
     for (const std::string& line : lines) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));

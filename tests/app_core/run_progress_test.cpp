@@ -94,10 +94,39 @@ TEST(SavedSolutionLines, ExactTexts) {
     EXPECT_EQ(saved_list_extent({plain, costed}), 88 * 8 + 28);
     EXPECT_EQ(saved_list_extent({}), 0);
     EXPECT_EQ(saved_solution_line(17, s, 0, 8000, 2.5).substr(0, 9), "#17  it 1");
-    EXPECT_NE(saved_solution_line(1, s, cost_input_or_zero("abc"), 8000, 2.5).find("costo $0.00"),
-              std::string::npos);
-    EXPECT_EQ(cost_input_or_zero(""), 0.0);
-    EXPECT_EQ(cost_input_or_zero("2,5"), 2.5);
+}
+
+// The list prices its lines with the panel's cost inputs of the moment; one
+// that cannot be read leaves the cost out of every line, as a density of 0
+// does, instead of pricing the layout at 0.
+TEST(SavedSolutionLines, CostInputsReadFromThePanel) {
+    SavedSolution s = solution(0, 1, 4500000, 12);
+    struct Case {
+        const char* price;
+        const char* density;
+        const char* thickness;
+        const char* cost;  // the "  costo $" part, "" when left out
+    };
+    const Case cases[] = {
+        {"6500", "8000", "2.5", "  costo $585000.00"},
+        {"6500,5", "8000", "2,5", "  costo $585045.00"},
+        {"", "8000", "2.5", "  costo $0.00"},  // an empty price reads 0
+        {"US$2.5", "8000", "2.5", ""},
+        {"6500", "abc", "2.5", ""},
+        {"6500", "8000", "letters", ""},
+        {"6500", "8000", "", ""},  // an empty thickness reads 0
+        {"6500", "0", "2.5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " / " + c.density + " / " + c.thickness);
+        runtest::TablePanel panel;
+        panel.set_text(IDC_PRICE_PER_KG, c.price);
+        panel.set_text(IDC_DENSITY, c.density);
+        panel.set_text(IDC_THICKNESS, c.thickness);
+        EXPECT_EQ(saved_solution_line(1, s, list_cost_inputs(panel)),
+                  std::string("#1  it 12  area 4.500 m2  scrap 0.000 m2") + c.cost +
+                      "  ahorro 0.000 m2  tiempo 0.0s");
+    }
 }
 
 // The pacing of progress messages: one waits at a time, and once the window

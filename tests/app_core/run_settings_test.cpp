@@ -196,9 +196,8 @@ TEST(ReadRunSettings, FieldRulesFromTexts) {
         {IDC_SPACING, "5 mm", [](const RunSettings& s) { EXPECT_EQ(s.options.spacing, 5.0); }},
         {IDC_PRICE_PER_KG, "6500,5", [](const RunSettings& s) { EXPECT_EQ(s.price_per_kg, 6500.5); }},
         {IDC_PRICE_PER_KG, "", [](const RunSettings& s) { EXPECT_EQ(s.price_per_kg, 0.0); }},
-        {IDC_PRICE_PER_KG, "abc", [](const RunSettings& s) { EXPECT_EQ(s.price_per_kg, 6500.0); }},
-        {IDC_DENSITY, "x", [](const RunSettings& s) { EXPECT_EQ(s.density_kg_m3, 8000.0); }},
-        {IDC_THICKNESS, "letters", [](const RunSettings& s) { EXPECT_EQ(s.thickness_mm, 2.5); }},
+        {IDC_DENSITY, "7850,5", [](const RunSettings& s) { EXPECT_EQ(s.density_kg_m3, 7850.5); }},
+        {IDC_THICKNESS, "", [](const RunSettings& s) { EXPECT_EQ(s.thickness_mm, 0.0); }},
         {IDC_OUTPUT_PATH, "C:\\out\\r.dxf", [](const RunSettings& s) { EXPECT_EQ(s.output_path, "C:\\out\\r.dxf"); }},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ struct BadField {
     const char* message;
 };
 
-// Every field read with the plain conversion, with a text that fails it.
+// Every field read as a number, with a text that fails it.
 const BadField kBadFields[] = {
     {IDC_SHEET_WIDTH, "O3000", "Valor no valido en \"Ancho chapa\": O3000"},
     {IDC_SHEET_HEIGHT, "", "Valor no valido en \"Alto chapa\": "},
@@ -38,6 +38,10 @@ const BadField kBadFields[] = {
     {IDC_MUTATION_PERCENT, "%8", "Valor no valido en \"Mutation %\": %8"},
     {IDC_SHUFFLE_PERCENT, "inf", "Valor no valido en \"Shuffle %\": inf"},
     {IDC_SHUFFLE_INTENSITY, "1e999", "Valor no valido en \"Intensity %\": 1e999"},
+    // The cost inputs, read with parse_number: a text that holds no number.
+    {IDC_PRICE_PER_KG, "US$2.5", "Valor no valido en \"Precio/Kg\": US$2.5"},
+    {IDC_DENSITY, "x", "Valor no valido en \"Densidad\": x"},
+    {IDC_THICKNESS, "ab,c", "Valor no valido en \"Espesor\": ab,c"},
 };
 
 std::string failure_of(const std::function<void()>& read) {
@@ -65,7 +69,8 @@ TEST(SettingsFieldErrors, ResumeAndPreviewReadersSayTheSame) {
         panel.set_text(bad.id, bad.typed);
         const bool search_field = bad.id != IDC_SHEET_WIDTH && bad.id != IDC_SHEET_HEIGHT &&
                                   bad.id != IDC_CURVE_TOLERANCE && bad.id != IDC_JOIN_TOLERANCE &&
-                                  bad.id != IDC_MAX_ITERATIONS;
+                                  bad.id != IDC_MAX_ITERATIONS && bad.id != IDC_PRICE_PER_KG &&
+                                  bad.id != IDC_DENSITY && bad.id != IDC_THICKNESS;
         if (search_field) {
             EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), bad.message);
         }

@@ -362,4 +362,40 @@ TEST_F(UserSession, ABadSettingIsShownWithItsFieldAndTheTypedText) {
     expect_idle_buttons();
 }
 
+TEST_F(UserSession, AnUnreadableCostIsRefusedAtStartAndLeftOutOfTheSavedList) {
+    app::gui_state().selected_files = {{run_test::fixture("dns__20x20outer10x10hole.dxf"), 2}};
+    set_text(app::IDC_LOG, "kept");
+    set_text(app::IDC_PRICE_PER_KG, "US$2.5");
+    window_test::MessageBoxWatcher box;
+    command(app::IDC_RUN);
+    box.finish();
+    ASSERT_TRUE(box.seen());
+    EXPECT_EQ(box.caption(), "Configuracion invalida");
+    EXPECT_EQ(box.text(), "Valor no valido en \"Precio/Kg\": US$2.5");
+    EXPECT_EQ(log(), "kept");
+    expect_idle_buttons();
+
+    // A decimal comma is a number; the run prices its saved lines.
+    set_text(app::IDC_PRICE_PER_KG, "6500,5");
+    command(app::IDC_RUN);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_NE(log().find("Costo chapas enteras necesarias: $"), std::string::npos) << log();
+    std::vector<std::string> lines = solution_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("  costo $"), std::string::npos) << lines[0];
+
+    // The list reads the panel each time it is built: once a cost field
+    // cannot be read, its lines carry no cost rather than $0.00.
+    set_text(app::IDC_PRICE_PER_KG, "US$2.5");
+    SendMessageA(window_, app::WM_RUN_PROGRESS, 0, 0);
+    lines = solution_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.find("costo"), std::string::npos) << line;
+    set_text(app::IDC_PRICE_PER_KG, "6500");
+    SendMessageA(window_, app::WM_RUN_PROGRESS, 0, 0);
+    lines = solution_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("  costo $"), std::string::npos) << lines[0];
+}
+
 }  // namespace
