@@ -11,13 +11,23 @@
 
 namespace app {
 
+namespace {
+
+// The panel is in Spanish: a decimal comma is as likely as a point.
+std::string commas_as_points(const std::string& text) {
+    std::string normalised = text;
+    std::replace(normalised.begin(), normalised.end(), ',', '.');
+    return normalised;
+}
+
+}  // namespace
+
 double parse_number(const std::string& text, std::size_t* consumed) {
     if (text.empty()) {
         if (consumed != nullptr) *consumed = 0;
         return 0.0;
     }
-    std::string normalised = text;
-    std::replace(normalised.begin(), normalised.end(), ',', '.');
+    const std::string normalised = commas_as_points(text);
     std::istringstream in(normalised);
     in.imbue(std::locale::classic());
     double value = 0.0;
@@ -118,10 +128,12 @@ const char* field_label(int control_id) {
     throw std::invalid_argument(std::string("Valor no valido en \"") + field_label(control_id) + "\": " + text);
 }
 
+// Lengths, percentages and the ratio take a decimal comma as the cost inputs
+// do, where the plain conversion alone would cut "2,5" to 2 without a word.
 double field_double(PanelSource& panel, int control_id) {
     const std::string text = panel.text(control_id);
     try {
-        return plain_double(text);
+        return plain_double(commas_as_points(text));
     } catch (const std::logic_error&) {  // invalid_argument, out_of_range
         throw_bad_field(control_id, text);
     }

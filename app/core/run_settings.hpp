@@ -7,8 +7,9 @@
 //
 // Two number readers exist and which one a field uses matters:
 // - the plain conversion (every length, count and percentage): the number
-//   at the start of the text, '.' only, the rest ignored, failing with the
-//   conversion's own error;
+//   at the start of the text, the rest ignored; lengths, percentages and
+//   the optimisation ratio take ',' as a decimal point too, counts stop at
+//   it;
 // - parse_number (the cost inputs and the editor's input windows): ',' is a
 //   decimal point too, an empty text reads 0.
 // A field that cannot be read fails the reading with a message that names

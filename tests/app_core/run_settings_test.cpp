@@ -192,7 +192,6 @@ TEST(ReadRunSettings, FieldRulesFromTexts) {
         {IDC_SHUFFLE_INTENSITY, "101", [](const RunSettings& s) {
              EXPECT_EQ(s.options.shuffle_intensity_percent, 100.0);
          }},
-        {IDC_SPACING, "2,5", [](const RunSettings& s) { EXPECT_EQ(s.options.spacing, 2.0); }},
         {IDC_SPACING, "5 mm", [](const RunSettings& s) { EXPECT_EQ(s.options.spacing, 5.0); }},
         {IDC_PRICE_PER_KG, "6500,5", [](const RunSettings& s) { EXPECT_EQ(s.price_per_kg, 6500.5); }},
         {IDC_PRICE_PER_KG, "", [](const RunSettings& s) { EXPECT_EQ(s.price_per_kg, 0.0); }},
@@ -206,6 +205,53 @@ TEST(ReadRunSettings, FieldRulesFromTexts) {
         SCOPED_TRACE(std::to_string(c.id) + " = '" + c.text + "'");
         c.check(read(panel));
     }
+}
+
+// Every length, percentage and the ratio read a decimal comma as the cost
+// inputs do; counts stop at it, as they stop at a point.
+TEST(ReadRunSettings, DecimalCommaInEveryDecimalField) {
+    struct Case {
+        int id;
+        const char* text;
+        double (*field)(const RunSettings&);
+        double expected;
+    };
+    const Case cases[] = {
+        {IDC_SHEET_WIDTH, "1500,5", [](const RunSettings& s) { return s.sheet.width; }, 1500.5},
+        {IDC_SHEET_HEIGHT, "750,25", [](const RunSettings& s) { return s.sheet.height; }, 750.25},
+        {IDC_SPACING, "2,5", [](const RunSettings& s) { return s.options.spacing; }, 2.5},
+        {IDC_SPACING, "2,5 mm", [](const RunSettings& s) { return s.options.spacing; }, 2.5},
+        {IDC_SPACING, ",5", [](const RunSettings& s) { return s.options.spacing; }, 0.5},
+        {IDC_SPACING, "1,2,3", [](const RunSettings& s) { return s.options.spacing; }, 1.2},
+        {IDC_CURVE_TOLERANCE, "0,5", [](const RunSettings& s) { return s.import_settings.curve_tolerance; }, 0.5},
+        {IDC_JOIN_TOLERANCE, "0,05", [](const RunSettings& s) { return s.import_settings.join_tolerance; }, 0.05},
+        {IDC_OPTIMIZATION_RATIO, "0,75", [](const RunSettings& s) { return s.options.opt_ratio; }, 0.75},
+        {IDC_MUTATION_PERCENT, "12,5", [](const RunSettings& s) { return s.options.mutation_percent; }, 12.5},
+        {IDC_SHUFFLE_PERCENT, "7,5", [](const RunSettings& s) { return s.options.shuffle_percent; }, 7.5},
+        {IDC_SHUFFLE_INTENSITY, "33,3",
+         [](const RunSettings& s) { return s.options.shuffle_intensity_percent; }, 33.3},
+        {IDC_ROTATIONS, "4,9",
+         [](const RunSettings& s) { return static_cast<double>(s.options.rotations.size()); }, 4},
+        {IDC_MAX_ITERATIONS, "3,7", [](const RunSettings& s) { return static_cast<double>(s.options.iterations); }, 3},
+        {IDC_THREADS, "2,9", [](const RunSettings& s) { return static_cast<double>(s.options.threads); }, 2},
+        {IDC_POPULATION, "4,5", [](const RunSettings& s) { return static_cast<double>(s.options.population); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " = '" + c.text + "'");
+        TablePanel panel;
+        panel.set_text(c.id, c.text);
+        EXPECT_EQ(c.field(read(panel)), c.expected);
+    }
+    // In inches too, and the same for the resume and preview readers.
+    TablePanel panel;
+    panel.set_checked(IDC_UNIT_INCHES, true);
+    panel.set_text(IDC_SPACING, "0,5");
+    panel.set_text(IDC_CURVE_TOLERANCE, "0,1");
+    EXPECT_EQ(read(panel).options.spacing, 0.5 * 25.4);
+    EXPECT_EQ(read_search_settings(panel, 8).spacing, 0.5 * 25.4);
+    RunSettings preview;
+    read_loading_settings(panel, 8, preview);
+    EXPECT_EQ(preview.import_settings.curve_tolerance, 0.1 * 25.4);
 }
 
 TEST(ReadRunSettings, CombosAndBoxes) {

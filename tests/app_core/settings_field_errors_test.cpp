@@ -29,7 +29,7 @@ const BadField kBadFields[] = {
     {IDC_SHEET_HEIGHT, "", "Valor no valido en \"Alto chapa\": "},
     {IDC_SPACING, "nan", "Valor no valido en \"Space between\": nan"},
     {IDC_CURVE_TOLERANCE, "dos", "Valor no valido en \"Curve tolerance\": dos"},
-    {IDC_JOIN_TOLERANCE, ",2", "Valor no valido en \"Endpoint tol.\": ,2"},
+    {IDC_JOIN_TOLERANCE, ",x", "Valor no valido en \"Endpoint tol.\": ,x"},
     {IDC_ROTATIONS, "99999999999", "Valor no valido en \"Part rotations\": 99999999999"},
     {IDC_OPTIMIZATION_RATIO, "-", "Valor no valido en \"Opt. ratio\": -"},
     {IDC_MAX_ITERATIONS, "mil", "Valor no valido en \"Iterations\": mil"},
