@@ -146,17 +146,19 @@ bool run_progress(RunSettings& settings, RunContext& context, const plv::Iterati
         } while (paused(state));
         if (!state.stop_requested.load()) {
             bool read = false;
+            std::string unread;  // names the field and what was typed in it
             SearchSettings search;
             try {
                 search = read_search_settings(context.panel, context.hardware_threads);
                 read = true;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                unread = e.what();
             }
             if (read) {
                 apply_search_settings(search, settings.options);
             } else {
-                context.log(
-                    "No pude aplicar algun cambio de configuracion; sigo con los valores anteriores.\r\n");
+                context.log("No pude aplicar algun cambio de configuracion; sigo con los valores anteriores. " +
+                            unread + "\r\n");
             }
             post_progress(context);
         }

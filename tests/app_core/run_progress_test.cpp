@@ -312,23 +312,44 @@ TEST(RunProgress, PauseWaitsThenTakesUpEditedSettings) {
     EXPECT_EQ(h.held_calls, 0);
 }
 
-TEST(RunProgress, UnreadableSettingChangesNothing) {
-    Harness h;
-    RunSettings settings;
-    const plv::IterativeNestingOptions before = settings.options;
-    h.state.pause_requested = true;
-    h.panel.set_text(IDC_SPACING, "1");
-    h.panel.set_text(IDC_ROTATIONS, "8");
-    h.panel.set_text(IDC_SHUFFLE_INTENSITY, "abc");
-    h.on_sleep = [&h](int) { h.state.pause_requested = false; };
-    EXPECT_TRUE(run_progress(settings, h.context, stats_of(1), layout_with(1), layout_with(1)));
-    EXPECT_EQ(settings.options.spacing, before.spacing);
-    EXPECT_EQ(settings.options.rotations, before.rotations);
-    EXPECT_EQ(settings.options.population, before.population);
-    ASSERT_EQ(h.log.size(), 1u);
-    EXPECT_EQ(h.log[0], "No pude aplicar algun cambio de configuracion; sigo con los valores anteriores.\r\n");
-    EXPECT_EQ(h.posts, 2);
-    EXPECT_EQ(h.held_calls, 0);
+// One field that cannot be read keeps every change of the pause out, the
+// good ones too, and the line says which field it was and what it held.
+TEST(RunProgress, UnreadableSettingChangesNothingAndIsNamed) {
+    struct Case {
+        int id;
+        const char* typed;
+        const char* named;
+    };
+    const Case cases[] = {
+        {IDC_SHUFFLE_INTENSITY, "abc", "Valor no valido en \"Intensity %\": abc"},
+        {IDC_SPACING, "x2", "Valor no valido en \"Space between\": x2"},
+        {IDC_ROTATIONS, "", "Valor no valido en \"Part rotations\": "},
+        {IDC_POPULATION, "cuatro", "Valor no valido en \"GA population\": cuatro"},
+        {IDC_MUTATION_PERCENT, "%8", "Valor no valido en \"Mutation %\": %8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        Harness h;
+        RunSettings settings;
+        const plv::IterativeNestingOptions before = settings.options;
+        h.state.pause_requested = true;
+        h.panel.set_text(IDC_SPACING, "1");
+        h.panel.set_text(IDC_ROTATIONS, "8");
+        h.panel.set_text(IDC_POPULATION, "6");
+        h.panel.set_text(c.id, c.typed);
+        h.on_sleep = [&h](int) { h.state.pause_requested = false; };
+        EXPECT_TRUE(run_progress(settings, h.context, stats_of(1), layout_with(1), layout_with(1)));
+        EXPECT_EQ(settings.options.spacing, before.spacing);
+        EXPECT_EQ(settings.options.rotations, before.rotations);
+        EXPECT_EQ(settings.options.population, before.population);
+        EXPECT_EQ(settings.options.shuffle_intensity_percent, before.shuffle_intensity_percent);
+        ASSERT_EQ(h.log.size(), 1u);
+        EXPECT_EQ(h.log[0], std::string("No pude aplicar algun cambio de configuracion; sigo con los valores "
+                                        "anteriores. ") +
+                                c.named + "\r\n");
+        EXPECT_EQ(h.posts, 2);
+        EXPECT_EQ(h.held_calls, 0);
+    }
 }
 
 TEST(RunProgress, StopDuringPauseEndsWithoutReading) {
