@@ -310,6 +310,8 @@ std::string GpuAccelerator::device_name(std::size_t index) const {
     return index < devices_.size() ? devices_[index].name : std::string();
 }
 
+std::uint64_t GpuAccelerator::failed_evaluations() const { return failed_evaluations_.load(); }
+
 std::vector<GpuPositionResult> GpuAccelerator::evaluate_positions(
     std::int32_t device_index, const float* existing_segments, std::int32_t existing_segment_count,
     const float* existing_bounds, const std::int32_t* existing_seg_offsets,
@@ -321,18 +323,21 @@ std::vector<GpuPositionResult> GpuAccelerator::evaluate_positions(
     // A negative count converts to a size past max_size(): the list's own
     // length error.
     std::vector<GpuPositionResult> answers(static_cast<std::size_t>(position_count));
-    if (device_index < 0 || position_count == 0) return answers;
+    if (position_count == 0) return answers;
     // Negative counts describe no arrays at all.
-    if (existing_segment_count < 0 || existing_part_count < 0 || candidate_segment_count < 0 ||
-        slot_count < 0) {
+    if (device_index < 0 || existing_segment_count < 0 || existing_part_count < 0 ||
+        candidate_segment_count < 0 || slot_count < 0) {
+        ++failed_evaluations_;
         return answers;
     }
 
     std::shared_lock list_lock(devices_mutex_);
     const auto index = static_cast<std::size_t>(device_index);
-    if (index >= devices_.size()) return answers;
+    if (index >= devices_.size() || !devices_[index].kernel) {
+        ++failed_evaluations_;
+        return answers;
+    }
     const GpuDevice& device = devices_[index];
-    if (!device.kernel) return answers;
     std::lock_guard device_lock(*device_mutexes_[index]);
 
     const auto n = static_cast<std::size_t>(position_count);
@@ -385,6 +390,7 @@ std::vector<GpuPositionResult> GpuAccelerator::evaluate_positions(
                                           specs[i].data, &error);
         if (!buffers[i]) {
             release_buffers();
+            ++failed_evaluations_;
             return answers;
         }
     }
@@ -433,14 +439,17 @@ std::vector<GpuPositionResult> GpuAccelerator::evaluate_positions(
     }
     if (status != ocl::success) {
         release_buffers();
+        ++failed_evaluations_;
         return answers;
     }
     g_api.clFinish(device.queue);
 
     // A failed read leaves zeros, which read as invalid.
     std::vector<float> slots_out(6 * n, 0.0f);
-    g_api.clEnqueueReadBuffer(device.queue, buffers[9], ocl::cl_true, 0, 24 * n, slots_out.data(),
-                              0, nullptr, nullptr);
+    if (g_api.clEnqueueReadBuffer(device.queue, buffers[9], ocl::cl_true, 0, 24 * n,
+                                  slots_out.data(), 0, nullptr, nullptr) != ocl::success) {
+        ++failed_evaluations_;
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const float* r = &slots_out[6 * i];
         GpuPositionResult& a = answers[i];

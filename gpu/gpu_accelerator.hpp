@@ -9,6 +9,7 @@
 
 #include "gpu/opencl_api.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,12 @@ public:
     // max_y), candidate bounds (width, height, min_x, min_y) per slot, and
     // positions (x, y). Every failure gives answers that are all invalid; a
     // negative position count throws std::length_error.
+    // Evaluations since the process started whose answers are all invalid
+    // because they failed (no such device or kernel, a buffer, launch or
+    // read that failed), not because no position fits; the engine places
+    // those copies on the CPU instead.
+    std::uint64_t failed_evaluations() const;
+
     std::vector<GpuPositionResult> evaluate_positions(
         std::int32_t device_index, const float* existing_segments,
         std::int32_t existing_segment_count, const float* existing_bounds,
@@ -103,6 +110,7 @@ private:
     std::vector<std::unique_ptr<std::mutex>> device_mutexes_;
     void* opencl_module_ = nullptr;
     bool initialized_ = false;
+    mutable std::atomic<std::uint64_t> failed_evaluations_{0};
 };
 
 }  // namespace plv

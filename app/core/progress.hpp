@@ -21,6 +21,8 @@
 
 namespace app {
 
+class GpuProbe;
+
 // Fewer unplaced copies, then fewer sheets, then an occupied area smaller
 // by more than 1e-4.
 bool saved_solution_better(const SavedSolution& a, const SavedSolution& b);
@@ -92,6 +94,7 @@ struct RunContext {
     unsigned hardware_threads = 1;
     std::function<void(std::chrono::milliseconds)> sleep;
     ProgressSignal* progress = nullptr;  // null: every progress is posted
+    GpuProbe* gpu = nullptr;             // null: failed GPU evaluations go unremarked
 };
 
 // The body of the progress callback (the engine's arguments are valid only

@@ -82,6 +82,9 @@ public:
             out.push_back({d.name, d.compute_units, d.global_mem_bytes});
         return out;
     }
+    std::uint64_t failed_evaluations() override {
+        return plv::GpuAccelerator::instance().failed_evaluations();
+    }
 };
 
 }  // namespace

@@ -48,6 +48,9 @@ public:
     virtual ~GpuProbe() = default;
     virtual bool initialize() = 0;
     virtual std::vector<GpuDeviceInfo> devices() = 0;
+    // Evaluations that have failed so far in the process (see
+    // GpuAccelerator::failed_evaluations); 0 for a probe that never evaluates.
+    virtual std::uint64_t failed_evaluations() { return 0; }
 };
 // The process-wide accelerator.
 GpuProbe& process_gpu();

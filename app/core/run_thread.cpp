@@ -5,6 +5,7 @@
 #include "app/core/run_summary.hpp"
 #include "engine/iterative_search.hpp"
 
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,29 @@ void publish_failure(GuiState& state, const std::string& what) {
     state.run_succeeded = false;
 }
 
+// The GPU route places a copy on the CPU when the device's evaluation of it
+// fails, and the run goes on. The summary names the solver chosen, so the
+// first failure of the run is logged, once.
+class GpuFallbackNotice {
+public:
+    GpuFallbackNotice(const RunSettings& settings, RunContext& context)
+        : context_(context),
+          watching_(context.gpu != nullptr && (settings.options.solver == plv::Solver::gpu ||
+                                               settings.options.solver == plv::Solver::dual_gpu)),
+          before_(watching_ ? context.gpu->failed_evaluations() : 0) {}
+
+    void check() {
+        if (!watching_ || context_.gpu->failed_evaluations() == before_) return;
+        watching_ = false;
+        context_.log("Aviso: la GPU fallo al evaluar posiciones; esas piezas se ubican con la CPU.\r\n");
+    }
+
+private:
+    RunContext& context_;
+    bool watching_;
+    std::uint64_t before_;
+};
+
 }  // namespace
 
 void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load) {
@@ -32,13 +56,17 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         if (!drawn.empty())
             context.log("Piezas dibujadas agregadas al nesting: " + std::to_string(drawn.size()) + "\r\n");
 
-        const plv::ProgressCallback progress = [&settings, &context](const plv::IterationStats& stats,
-                                                                     const plv::NestingResult& iteration_best,
-                                                                     const plv::NestingResult& best) {
+        GpuFallbackNotice gpu_fallback(settings, context);
+        const plv::ProgressCallback progress = [&settings, &context, &gpu_fallback](
+                                                   const plv::IterationStats& stats,
+                                                   const plv::NestingResult& iteration_best,
+                                                   const plv::NestingResult& best) {
+            gpu_fallback.check();
             return run_progress(settings, context, stats, iteration_best, best);
         };
         plv::IterativeNestingResult result =
             plv::nest_parts_iterative(settings.sheet, parts, settings.options, progress);
+        gpu_fallback.check();
 
         std::string summary =
             run_summary_text(state.stop_requested.load(), settings, parts.size(), drawn.size(), result);

@@ -56,6 +56,7 @@ void run_thread_main(HWND main_window, RunSettings& settings) {
     WindowControlsPanel panel;
     RunContext context{gui_state(), poster, log_line, panel, std::thread::hardware_concurrency(), sleep_step,
                        &run_progress_signal()};
+    context.gpu = &process_gpu();
     run_thread_body(settings, context);
 }
 

@@ -1,9 +1,12 @@
 #include "app/core/run_thread.hpp"
 
+#include "app/core/run_summary.hpp"
 #include "app_core/run_panel_source.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -174,6 +177,62 @@ TEST(RunThread, PauseEditsShowInTheSummary) {
     EXPECT_TRUE(has_line(h.state.run_message, "Poblacion GA: 5"));
     EXPECT_TRUE(has_line(h.state.run_message, "Mutation rate: 33%"));
     EXPECT_TRUE(has_line(h.state.run_message, "CPU cores usados: 3"));
+}
+
+// The accelerator's count of failed evaluations as the run sees it, one
+// answer per look: the first is taken before the search, then one after
+// each iteration and one at the end.
+class ScriptedGpu : public GpuProbe {
+public:
+    explicit ScriptedGpu(std::vector<std::uint64_t> answers) : answers_(std::move(answers)) {}
+    bool initialize() override { return true; }
+    std::vector<GpuDeviceInfo> devices() override { return {}; }
+    std::uint64_t failed_evaluations() override {
+        const std::size_t i = std::min(looks_++, answers_.size() - 1);
+        return answers_[i];
+    }
+    std::size_t looks() const { return looks_; }
+
+private:
+    std::vector<std::uint64_t> answers_;
+    std::size_t looks_ = 0;
+};
+
+// The GPU route goes on on the CPU when an evaluation fails; the summary
+// still names the solver chosen, so the run says it once.
+TEST(RunThread, FailedGpuEvaluationsAreLoggedOncePerRun) {
+    const std::string line = "Aviso: la GPU fallo al evaluar posiciones; esas piezas se ubican con la CPU.\r\n";
+    struct Case {
+        const char* what;
+        std::int32_t solver;
+        std::vector<std::uint64_t> counts;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no failure", plv::Solver::gpu, {5, 5, 5, 5, 5}, false},
+        {"in the first iteration", plv::Solver::gpu, {5, 6}, true},
+        {"in every iteration", plv::Solver::gpu, {5, 6, 7, 8, 9}, true},
+        {"only in the last", plv::Solver::gpu, {5, 5, 5, 5, 6}, true},
+        {"dual-gpu", plv::Solver::dual_gpu, {0, 0, 1}, true},
+        {"cpu never uses the device", plv::Solver::cpu, {5, 6}, false},
+        {"random neither", plv::Solver::random, {5, 6}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHarness h;
+        ScriptedGpu gpu(c.counts);
+        h.context.gpu = &gpu;
+        RunSettings s = small_run();
+        s.solver = c.solver;
+        s.options.solver = c.solver;
+        s.files = {{fixture("dns__20x20outer10x10hole.dxf"), 3}};
+        run_thread_body(s, h.context);
+        std::lock_guard<std::mutex> lock(h.state.state_mutex);
+        ASSERT_TRUE(h.state.run_succeeded) << h.state.run_message;
+        EXPECT_EQ(std::count(h.log.begin(), h.log.end(), line), c.logged ? 1 : 0);
+        EXPECT_EQ(h.log.size(), c.logged ? 1u : 0u);
+        EXPECT_TRUE(has_line(h.state.run_message, "Solver: " + solver_name(c.solver)));
+    }
 }
 
 }  // namespace

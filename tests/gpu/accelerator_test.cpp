@@ -350,6 +350,50 @@ TEST_F(FakeOpenClTest, FailedBufferReleasesTheOthersAndUnlocksTheDevice) {
     EXPECT_TRUE(other.get()[0].valid);
 }
 
+// Every evaluation that fails is counted, so that a run can tell the user
+// its GPU route went to the CPU; one that answers, or has no position to
+// evaluate, is not.
+TEST_F(FakeOpenClTest, FailedEvaluationsAreCounted) {
+    struct Case {
+        const char* what;
+        std::int32_t device;
+        std::int32_t n;
+        int fail_buffer_call;
+        int failing_launches;
+        bool fail_read;
+        std::uint64_t counted;
+    };
+    const Case cases[] = {
+        {"answered", 0, 3, -1, 0, false, 0},
+        {"nothing to evaluate", 0, 0, -1, 0, false, 0},
+        {"launch retried without work-group size", 0, 3, -1, 1, false, 0},
+        {"negative device", -1, 3, -1, 0, false, 1},
+        {"no such device", 1, 3, -1, 0, false, 1},
+        {"buffer", 0, 3, 4, 0, false, 1},
+        {"launch", 0, 3, -1, 2, false, 1},
+        {"read", 0, 3, -1, 0, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        one_gpu();
+        ASSERT_TRUE(gpu().initialize());
+        fake().fail_buffer_call = c.fail_buffer_call;
+        fake().failing_launches = c.failing_launches;
+        fake().fail_read = c.fail_read;
+        fake().read_back.assign(18, 1.0f);
+        const std::uint64_t before = gpu().failed_evaluations();
+        const std::vector<GpuPositionResult> answers = Job(3).run(c.device, c.n);
+        EXPECT_EQ(gpu().failed_evaluations() - before, c.counted);
+        EXPECT_EQ(c.n > 0 && all_invalid(answers), c.counted == 1);
+    }
+    // After a release there is no device to reach.
+    gpu().release();
+    const std::uint64_t before = gpu().failed_evaluations();
+    EXPECT_TRUE(all_invalid(Job(2).run()));
+    EXPECT_EQ(gpu().failed_evaluations() - before, 1u);
+}
+
 // The main window may release the accelerator while a run still evaluates:
 // the release waits for the evaluation, which ends with its buffers freed
 // before any context goes, and later evaluations find no device.

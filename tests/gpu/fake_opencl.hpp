@@ -52,6 +52,7 @@ struct State {
     int failing_launches = 0;  // this many launches fail before one succeeds
     int fail_buffer_call = -1;  // index of the clCreateBuffer call that fails
     std::vector<float> read_back;  // what a read copies out (as far as it goes)
+    bool fail_read = false;        // the read answers an error and copies nothing
     std::function<void()> on_finish;  // runs inside clFinish
 
     // Record.

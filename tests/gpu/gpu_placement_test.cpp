@@ -364,6 +364,20 @@ TEST_F(FakeDeviceTest, SolverWithEveryAnswerInvalidLaysOutAsTheCpuSolver) {
     EXPECT_TRUE(same_layout(gpu, cpu));
 }
 
+// A device whose launches all fail: every copy is placed by the CPU placer,
+// and the accelerator's count tells the caller that it happened.
+TEST_F(FakeDeviceTest, FailingLaunchesLayOutAsTheCpuSolverAndAreCounted) {
+    devices(1);
+    fake_cl::state().failing_launches = 1 << 30;
+    const NestingResult cpu = nest_mixed_job(plv::Solver::cpu);
+    const std::uint64_t before = GpuAccelerator::instance().failed_evaluations();
+    const NestingResult gpu = nest_mixed_job(plv::Solver::gpu);
+    EXPECT_FALSE(fake_cl::state().launches.empty());
+    EXPECT_EQ(fake_cl::state().reads, 0);
+    EXPECT_GT(GpuAccelerator::instance().failed_evaluations(), before);
+    EXPECT_TRUE(same_layout(gpu, cpu));
+}
+
 // ---------------------------------------------------------------------------
 // On the real runtime's adopted device.
 
