@@ -153,11 +153,16 @@ std::optional<std::string> pick_quantities_csv(HWND owner) {
     return single_result(dialog.get());
 }
 
-std::string choose_dxf_save_path(HWND owner, const fs::path& suggested) {
+IFileSaveDialog* make_dxf_save_dialog(const fs::path& suggested) {
     ComRef<IFileSaveDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.out()))))
-        return {};
+        return nullptr;
+    // Only places with a file-system path: nothing can be written to a
+    // device or library folder.
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_FORCEFILESYSTEM);
     static const COMDLG_FILTERSPEC filters[] = {{L"DXF files", L"*.dxf"}, {L"All files", L"*.*"}};
     dialog->SetFileTypes(2, filters);
     dialog->SetFileTypeIndex(1);
@@ -174,10 +179,25 @@ std::string choose_dxf_save_path(HWND owner, const fs::path& suggested) {
             dialog->SetFolder(folder.get());
     }
     dialog->SetTitle(L"Guardar DXF de nesting");
-    if (FAILED(dialog->Show(owner))) return {};
+    IFileSaveDialog* made = dialog.get();
+    made->AddRef();
+    return made;
+}
+
+std::string chosen_save_path(HWND owner, IShellItem* item) {
+    if (std::optional<std::string> path = item_path(item)) return *path;
+    message_box_utf8(owner, kNoSavePathText, "Guardar DXF", MB_ICONWARNING);
+    return {};
+}
+
+std::string choose_dxf_save_path(HWND owner, const fs::path& suggested) {
+    ComRef<IFileSaveDialog> dialog;
+    *dialog.out() = make_dxf_save_dialog(suggested);
+    if (!dialog) return {};
+    if (FAILED(dialog->Show(owner))) return {};  // cancelled
     ComRef<IShellItem> item;
-    if (FAILED(dialog->GetResult(item.out()))) return {};
-    return item_path(item.get()).value_or(std::string());
+    if (FAILED(dialog->GetResult(item.out()))) return chosen_save_path(owner, nullptr);
+    return chosen_save_path(owner, item.get());
 }
 
 }  // namespace app

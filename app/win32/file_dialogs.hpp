@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <shobjidl.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,8 +39,22 @@ std::optional<std::string> pick_quantities_csv(HWND owner);
 
 // The save dialog ("Guardar DXF de nesting"), opened on the suggested
 // path's folder and name; the chosen path, or "" when the dialog cannot be
-// made, is cancelled, or its result cannot be read. A failure of the file
-// system while checking the suggested folder is thrown.
+// made, is cancelled, or the place chosen has no file-system path (then a
+// box says so). A failure of the file system while checking the suggested
+// folder is thrown.
 std::string choose_dxf_save_path(HWND owner, const std::filesystem::path& suggested);
+
+// The save dialog as choose_dxf_save_path shows it, set up but not shown:
+// file-system places only, the DXF filters, the suggested name and folder,
+// the title. Null when it cannot be made; the caller releases it.
+IFileSaveDialog* make_dxf_save_dialog(const std::filesystem::path& suggested);
+
+// The file-system path of the place chosen in the save dialog; "" when it
+// has none (or there is no item), after a box owned by `owner` says so,
+// since nothing was written.
+std::string chosen_save_path(HWND owner, IShellItem* item);
+inline constexpr const char* kNoSavePathText =
+    "El lugar elegido no es una carpeta del disco; no se guardo el DXF. Elegi una carpeta con ruta de "
+    "archivo.";
 
 }  // namespace app
