@@ -46,10 +46,11 @@ std::optional<CostInputs> list_cost_inputs(PanelSource& panel);
 // above 0. `number` counts from 1.
 std::string saved_solution_line(std::size_t number, const SavedSolution& solution, double price_per_kg,
                                 double density_kg_m3, double thickness_mm);
-// Horizontal extent of the list box in pixels: the longest line's
-// characters x 8 + 28, 0 without lines.
+// The same priced with the panel's cost inputs; none leaves the cost out.
 std::string saved_solution_line(std::size_t number, const SavedSolution& solution,
                                 const std::optional<CostInputs>& costs);
+// Horizontal extent of the list box in pixels: the longest line's
+// characters x 8 + 28, 0 without lines.
 int saved_list_extent(const std::vector<std::string>& lines);
 
 // Paces progress messages. The system hands posted messages to the window
