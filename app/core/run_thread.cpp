@@ -1,6 +1,7 @@
 #include "app/core/run_thread.hpp"
 
 #include "app/core/drawing_to_parts.hpp"
+#include "app/core/job_fit.hpp"
 #include "app/core/parts_loading.hpp"
 #include "app/core/run_summary.hpp"
 #include "engine/iterative_search.hpp"
@@ -22,7 +23,8 @@ void publish_failure(GuiState& state, const std::string& what) {
 
 }  // namespace
 
-void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load) {
+void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load,
+                     ResultViews* previous) {
     GuiState& state = context.state;
     try {
         std::vector<plv::Part> parts = load ? load(settings) : load_selected_parts_parallel(settings);
@@ -31,6 +33,16 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         if (parts.empty()) throw std::runtime_error("No se encontraron perfiles cerrados.");
         if (!drawn.empty())
             context.log("Piezas dibujadas agregadas al nesting: " + std::to_string(drawn.size()) + "\r\n");
+        if (!log_parts_fitting_no_sheet(parts, settings.sheet, settings.options, context.log)) {
+            // The search would run for nothing: the start fails, and what
+            // was on screen before it comes back.
+            if (previous != nullptr) {
+                std::lock_guard<std::mutex> lock(state.state_mutex);
+                restore_result_views(state, std::move(*previous));
+            }
+            throw std::runtime_error(nothing_fits_text(settings.sheet));
+        }
+        if (previous != nullptr) *previous = ResultViews{};
 
         const plv::ProgressCallback progress = [&settings, &context](const plv::IterationStats& stats,
                                                                      const plv::NestingResult& iteration_best,

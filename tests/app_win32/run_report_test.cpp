@@ -1,5 +1,5 @@
 // What a run tells the user about the parts it cannot place: read from the
-// log.
+// log, the "Nesting error" box and the saved-solutions list.
 
 #include <windows.h>
 
@@ -55,6 +55,48 @@ TEST_F(RunReport, AFullLayoutHasNoUnplacedLine) {
     const std::string done = log();
     EXPECT_NE(done.find("Piezas ubicadas: 1\r\nChapas usadas: 1\r\n"), std::string::npos) << done;
     EXPECT_EQ(done.find("sin ubicar"), std::string::npos) << done;
+}
+
+// Nothing of the job fits a 10 x 10 sheet: the run start fails at once
+// with the sheet size, instead of searching until stopped, and the last
+// result, its saved solutions, the job list and the drawing stay.
+TEST_F(RunReport, AJobWhereNothingFitsFailsAndKeepsTheLastResult) {
+    ASSERT_TRUE(run_drawn_rectangle());
+    const std::vector<std::string> saved = solution_lines();
+    ASSERT_FALSE(saved.empty());
+    const std::vector<app::EditorEntity> drawing = app::editor_state().entities;
+    app::gui_state().selected_files = {{fixture("dns__20x20outer10x10hole.dxf"), 2}};
+
+    set_text(app::IDC_SHEET_WIDTH, "10");
+    set_text(app::IDC_SHEET_HEIGHT, "10");
+    set_text(app::IDC_MAX_ITERATIONS, "0");  // until stopped
+    command(app::IDC_RUN);
+    ASSERT_TRUE(wait_finished());
+
+    const std::string failure =
+        "Error: Ninguna pieza entra en una chapa de 10 x 10 mm con la separacion y las rotaciones elegidas.\r\n";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, failure);
+    EXPECT_EQ(g_boxes[0].caption, "Nesting error");
+    const std::string done = log();
+    const std::string no_fit =
+        "Pieza que no entra en una chapa vacia de 10 x 10 mm con la separacion y las rotaciones elegidas: ";
+    const std::size_t file_line = done.find(no_fit + "dns__20x20outer10x10hole (2 copias)\r\n");
+    const std::size_t drawn_line = done.find(no_fit + "editor_rect_1 (1 copia)\r\n");
+    EXPECT_NE(file_line, std::string::npos) << done;
+    EXPECT_NE(drawn_line, std::string::npos) << done;
+    EXPECT_LT(file_line, drawn_line) << done;
+    EXPECT_NE(done.find(failure), std::string::npos) << done;
+    expect_idle_buttons();
+
+    EXPECT_EQ(solution_lines(), saved);
+    EXPECT_EQ(app::editor_state().entities.size(), drawing.size());
+    ASSERT_EQ(app::gui_state().selected_files.size(), 1u);
+    EXPECT_EQ(app::gui_state().selected_files[0].quantity, 2);
+    std::lock_guard<std::mutex> lock(app::gui_state().state_mutex);
+    EXPECT_TRUE(app::gui_state().has_result);
+    EXPECT_EQ(app::gui_state().shown_result.placements.size(), 1u);
+    EXPECT_FALSE(app::gui_state().iteration_history.empty());
 }
 
 }  // namespace
