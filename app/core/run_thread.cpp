@@ -3,8 +3,10 @@
 #include "app/core/drawing_to_parts.hpp"
 #include "app/core/job_fit.hpp"
 #include "app/core/parts_loading.hpp"
+#include "app/core/rules_change.hpp"
 #include "app/core/run_summary.hpp"
 #include "engine/iterative_search.hpp"
+#include "engine/layout_rules.hpp"
 
 #include <mutex>
 #include <stdexcept>
@@ -44,10 +46,14 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         }
         if (previous != nullptr) *previous = ResultViews{};
 
-        const plv::ProgressCallback progress = [&settings, &context](const plv::IterationStats& stats,
-                                                                     const plv::NestingResult& iteration_best,
-                                                                     const plv::NestingResult& best) {
-            return run_progress(settings, context, stats, iteration_best, best);
+        const plv::ProgressCallback progress = [&settings, &context, &parts](const plv::IterationStats& stats,
+                                                                             const plv::NestingResult& iteration_best,
+                                                                             const plv::NestingResult& best) {
+            const plv::PlacementRules rules = plv::placement_rules(settings.options);
+            const bool go_on = run_progress(settings, context, stats, iteration_best, best);
+            if (go_on && plv::placement_rules(settings.options) != rules)
+                take_up_new_rules(context, parts, settings.options, best);
+            return go_on;
         };
         plv::IterativeNestingResult result =
             plv::nest_parts_iterative(settings.sheet, parts, settings.options, progress);

@@ -1,25 +1,32 @@
-// What a run tells the user about the parts it cannot place: read from the
-// log, the "Nesting error" box and the saved-solutions list.
+// What a run tells the user about the parts it cannot place, and about a
+// best layout that no longer keeps the spacing edited during a pause: read
+// from the log, the "Nesting error" box and the saved-solutions list.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/control_ids.hpp"
 #include "app/core/editor_model.hpp"
 #include "app/core/gui_state.hpp"
+#include "app/core/rules_change.hpp"
+#include "engine/positions.hpp"
 
 #include "tests/app_win32/run_window_support.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
 using run_test::fixture;
 using run_test::g_boxes;
 using run_test::RunWindow;
+using window_test::count_of;
 
 app::EditorEntity rectangle(double x, double y, double w, double h) {
     app::EditorEntity rect;
@@ -97,6 +104,58 @@ TEST_F(RunReport, AJobWhereNothingFitsFailsAndKeepsTheLastResult) {
     EXPECT_TRUE(app::gui_state().has_result);
     EXPECT_EQ(app::gui_state().shown_result.placements.size(), 1u);
     EXPECT_FALSE(app::gui_state().iteration_history.empty());
+}
+
+// The area in m2 of a saved-solutions line ("#1  it 3  area 0.120 m2 ...").
+double line_area(const std::string& line) {
+    const std::size_t at = line.find("  area ");
+    return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + 7);
+}
+
+// Six 200 x 100 plates laid out touching; a pause widens the spacing to 20.
+// The touching layouts found before no longer count: the log says so once,
+// and the list's best and the final layout are wider ones that keep 20 mm.
+TEST_F(RunReport, WiderSpacingInAPauseReachesTheResult) {
+    std::vector<app::EditorEntity> plates;
+    for (int i = 0; i < 6; ++i) plates.push_back(rectangle(i * 250.0, 0, 200, 100));
+    app::editor_state().entities = plates;
+    set_text(app::IDC_SPACING, "0");
+    set_text(app::IDC_MAX_ITERATIONS, "0");  // until stopped
+    command(app::IDC_RUN);
+    ASSERT_TRUE(wait_until([] { return history_size() >= 2; }));
+
+    command(app::IDC_PAUSE);
+    std::size_t held = 0;
+    ASSERT_TRUE(wait_until(
+        [&held] {
+            const std::size_t before = history_size();
+            std::this_thread::sleep_for(300ms);
+            held = history_size();
+            return held == before;
+        },
+        30s));
+    pump();
+    const std::vector<std::string> before = solution_lines();
+    ASSERT_FALSE(before.empty());
+    const double tight = line_area(before[0]);
+    ASSERT_GT(tight, 0.0) << before[0];
+
+    set_text(app::IDC_SPACING, "20");
+    command(app::IDC_PAUSE);
+    ASSERT_TRUE(wait_until([held] { return history_size() > held + 2; }));
+    command(app::IDC_RUN);  // stop
+    ASSERT_TRUE(wait_finished());
+
+    const std::string done = log();
+    EXPECT_EQ(count_of(done, app::kBestGivenUpLine), 1) << done;
+    const std::vector<std::string> after = solution_lines();
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(line_area(after[0]), tight) << after[0];
+    EXPECT_TRUE(g_boxes.empty());
+    std::lock_guard<std::mutex> lock(app::gui_state().state_mutex);
+    EXPECT_TRUE(plv::find_spacing_violations(app::gui_state().shown_result, 20).empty());
+    for (const app::SavedSolution& s : app::gui_state().saved_solutions)
+        EXPECT_TRUE(plv::find_spacing_violations(s.layout, 20).empty()) << "iteration " << s.iteration;
 }
 
 }  // namespace
