@@ -4,7 +4,7 @@
 #include "engine/iterative_search.hpp"
 #include "engine/sheet_placement.hpp"
 
-#include "app_core/run_panel_source.hpp"
+#include "app_core/run_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,7 @@
 namespace {
 
 using namespace app;
-
-plv::Part rect_part(const char* name, double w, double h, int quantity = 1, bool rotates = true) {
-    plv::Part p;
-    p.name = name;
-    p.shape.outer = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
-    p.quantity = quantity;
-    p.allow_rotation = rotates;
-    p.source = "editor";
-    return p;
-}
+using runtest::rect_part;
 
 std::vector<double> angles(int n) {
     std::vector<double> out;
@@ -98,18 +89,6 @@ TEST(JobFit, NamesEveryPartThatFitsNoSheet) {
     EXPECT_TRUE(log.empty());
 }
 
-struct Harness {
-    GuiState state;
-    MessageQueue queue;
-    runtest::TablePanel panel;
-    std::vector<std::string> log;
-    RunContext context{state, queue, nullptr, panel, 4, nullptr, nullptr};
-    Harness() {
-        context.log = [this](const std::string& line) { log.push_back(line); };
-        context.sleep = [](std::chrono::milliseconds) {};
-    }
-};
-
 // A last result on screen: its views as a run start takes them.
 ResultViews last_result(GuiState& state) {
     std::lock_guard<std::mutex> lock(state.state_mutex);
@@ -140,7 +119,7 @@ TEST(JobFit, ARunWhereNothingFitsFailsAndGivesBackTheLastResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Harness h;
+        runtest::RunHarness h;
         ResultViews previous = last_result(h.state);
         {
             std::lock_guard<std::mutex> lock(h.state.state_mutex);

@@ -3,7 +3,7 @@
 #include "engine/layout_rules.hpp"
 #include "engine/positions.hpp"
 
-#include "app_core/run_panel_source.hpp"
+#include "app_core/run_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +15,7 @@
 namespace {
 
 using namespace app;
-
-plv::Part rect_part(const char* name, double w, double h, int quantity) {
-    plv::Part p;
-    p.name = name;
-    p.shape.outer = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
-    p.quantity = quantity;
-    p.source = "editor";
-    return p;
-}
-
-struct Harness {
-    GuiState state;
-    MessageQueue queue;
-    runtest::TablePanel panel;
-    std::vector<std::string> log;
-    RunContext context{state, queue, nullptr, panel, 4, nullptr, nullptr};
-    Harness() {
-        context.log = [this](const std::string& line) { log.push_back(line); };
-        // The pause requested from the start ends at the second wait, so the
-        // settings are read again after iteration 1.
-        context.sleep = [this](std::chrono::milliseconds) {
-            if (++sleeps == 2) state.pause_requested = false;
-        };
-    }
-    int sleeps = 0;
-};
+using runtest::rect_part;
 
 struct RunOutcome {
     std::vector<std::string> log;
@@ -50,8 +25,14 @@ struct RunOutcome {
 };
 
 RunOutcome run_job(const std::vector<plv::Part>& parts, plv::Sheet sheet, double spacing, int rotations, bool pause,
-        const char* new_spacing, const char* new_rotations) {
-    Harness h;
+                   const char* new_spacing, const char* new_rotations) {
+    runtest::RunHarness h;
+    // The pause requested from the start ends at the second wait, so the
+    // settings are read again after iteration 1.
+    int sleeps = 0;
+    h.context.sleep = [&](std::chrono::milliseconds) {
+        if (++sleeps == 2) h.state.pause_requested = false;
+    };
     h.panel.set_text(IDC_SPACING, new_spacing);
     h.panel.set_text(IDC_ROTATIONS, new_rotations);
     h.state.pause_requested = pause;

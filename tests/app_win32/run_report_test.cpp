@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/core/control_ids.hpp"
@@ -22,7 +21,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using run_test::fixture;
 using run_test::g_boxes;
 using run_test::RunWindow;
@@ -125,16 +123,8 @@ TEST_F(RunReport, WiderSpacingInAPauseReachesTheResult) {
     ASSERT_TRUE(wait_until([] { return history_size() >= 2; }));
 
     command(app::IDC_PAUSE);
-    std::size_t held = 0;
-    ASSERT_TRUE(wait_until(
-        [&held] {
-            const std::size_t before = history_size();
-            std::this_thread::sleep_for(300ms);
-            held = history_size();
-            return held == before;
-        },
-        30s));
-    pump();
+    const std::size_t held = wait_held();
+    ASSERT_GT(held, 0u);
     const std::vector<std::string> before = solution_lines();
     ASSERT_FALSE(before.empty());
     const double tight = line_area(before[0]);
