@@ -1,6 +1,7 @@
 #include "engine/iterative_search.hpp"
 
 #include "engine/array_layout.hpp"
+#include "engine/layout_rules.hpp"
 #include "engine/perf_log.hpp"
 #include "engine/search_detail.hpp"
 #include "engine/sheet_placement.hpp"
@@ -63,6 +64,14 @@ NestingResult place_after_arrays(const Sheet& sheet, std::vector<std::vector<Pla
     IterativeNestingOptions placement = detail::placement_options(options);
     placement.max_sheets = max_sheets_after_arrays(options.max_sheets, sheets.size());
     return place_items_on_sheets(sheet, items, placement, std::move(sheets));
+}
+
+// New spacing or rotations from the callback: a best layout that breaks
+// them no longer counts, so the next iteration's best replaces it whatever
+// its keys. (Candidates drop fixed angles that left the list themselves.)
+void take_up_new_rules(const IterativeNestingOptions& options, const std::vector<Part>& parts,
+                       CandidateEvaluation& best, const NestingResult& best_layout) {
+    if (!best.empty() && !layout_keeps_rules(best_layout, parts, options)) best = CandidateEvaluation{};
 }
 
 }  // namespace
@@ -178,15 +187,20 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
 
         bool stopped = false;
         if (progress) {
+            const PlacementRules rules = placement_rules(options);
             stopped = !progress(out.history.back(), iteration_best.result, out.result);
             // The callback may have rewritten the options; a job it made
             // invalid ends here, as it would have at the start.
-            if (!stopped) validate_nesting_inputs(sheet, options);
+            if (!stopped) {
+                validate_nesting_inputs(sheet, options);
+                if (placement_rules(options) != rules) take_up_new_rules(options, parts, best, out.result);
+            }
         }
         if (!stopped && options.perf_log != nullptr && options.perf_log->is_enabled()) {
             options.perf_log->add_record(make_record(k, options, out.result));
         }
-        if (stopped || k >= options.iterations) break;
+        // A best given up for new rules is found again before the end.
+        if (stopped || (k >= options.iterations && !best.empty())) break;
     }
 
     if (options.perf_log != nullptr) options.perf_log->write_csv();

@@ -15,7 +15,10 @@ namespace plv {
 // next iteration's candidates see the new values; they are checked again
 // after every callback. The thread count and the number of candidates per
 // iteration are read once, at the start; the iteration count after every
-// iteration.
+// iteration. When a callback changes the spacing or the rotations and the
+// best layout so far breaks them (layout_keeps_rules), that best is given
+// up: the next iteration's best takes its place, and the search runs that
+// one more iteration when the change came at its last.
 // Throws std::runtime_error for a job that fails its checks, and passes on
 // exceptions from candidate tasks and from the callback.
 IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vector<Part>& parts,

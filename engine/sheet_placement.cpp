@@ -266,4 +266,13 @@ NestingResult detail::place_items_on_sheets(const Sheet& sheet,
     return result;
 }
 
+bool fits_on_empty_sheet(const Sheet& sheet, const Part& part, const IterativeNestingOptions& options) {
+    NestingItem item;
+    item.part = &part;
+    const std::vector<Placement> none;
+    Placement out;
+    return options.solver == Solver::random ? place_item_random(sheet, item, none, 0, options, out)
+                                            : place_item_cpu(sheet, item, none, 0, options, out);
+}
+
 }  // namespace plv

@@ -17,6 +17,11 @@ NestingResult place_items_on_sheets(const Sheet& sheet, const std::vector<Nestin
                                     const IterativeNestingOptions& options,
                                     std::vector<std::vector<Placement>> prefilled);
 
+// Whether the first copy of part finds a place on an empty sheet, by the
+// placer that place_items_on_sheets tries on a new sheet: a part for which
+// this is false ends unplaced in every layout of these options.
+bool fits_on_empty_sheet(const Sheet& sheet, const Part& part, const IterativeNestingOptions& options);
+
 namespace detail {
 
 // The same, with the number of placed shapes whose free-test geometry stays

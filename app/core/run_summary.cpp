@@ -1,5 +1,6 @@
 #include "app/core/run_summary.hpp"
 
+#include "app/core/unplaced_report.hpp"
 #include "gpu/gpu_accelerator.hpp"
 
 #include <iomanip>
@@ -46,6 +47,7 @@ std::string run_summary_text(bool stopped, const RunSettings& settings, std::siz
     out << "Perfiles cargados: " << part_count << "\r\n";
     out << "Piezas dibujadas usadas: " << drawn_count << "\r\n";
     out << "Piezas ubicadas: " << layout.placements.size() << "\r\n";
+    out << unplaced_summary_line(layout);
     out << "Chapas usadas: " << layout.sheets_used() << "\r\n";
     out << "Iteraciones ejecutadas: " << result.history.size() << "\r\n";
     out << "Poblacion GA: " << settings.options.population << "\r\n";

@@ -28,7 +28,8 @@ RunCosts run_costs(const plv::NestingResult& layout, double price_per_kg, double
 // "cpu", "gpu", "dual-gpu", "random"; "unknown" for any other value.
 std::string solver_name(std::int32_t solver);
 
-// The 18 lines of a finished run, each ending "\r\n". Numbers in the
+// The 18 lines of a finished run, each ending "\r\n", with one more after
+// "Piezas ubicadas: " when copies were left unplaced. Numbers in the
 // stream's default format up to the occupied area, fixed with 2 decimals
 // from the first cost line on.
 std::string run_summary_text(bool stopped, const RunSettings& settings, std::size_t part_count,

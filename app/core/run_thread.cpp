@@ -1,9 +1,12 @@
 #include "app/core/run_thread.hpp"
 
 #include "app/core/drawing_to_parts.hpp"
+#include "app/core/job_fit.hpp"
 #include "app/core/parts_loading.hpp"
+#include "app/core/rules_change.hpp"
 #include "app/core/run_summary.hpp"
 #include "engine/iterative_search.hpp"
+#include "engine/layout_rules.hpp"
 
 #include <cstdint>
 #include <mutex>
@@ -46,7 +49,8 @@ private:
 
 }  // namespace
 
-void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load) {
+void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load,
+                     ResultViews* previous) {
     GuiState& state = context.state;
     try {
         std::vector<plv::Part> parts = load ? load(settings) : load_selected_parts_parallel(settings);
@@ -55,14 +59,28 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         if (parts.empty()) throw std::runtime_error("No se encontraron perfiles cerrados.");
         if (!drawn.empty())
             context.log("Piezas dibujadas agregadas al nesting: " + std::to_string(drawn.size()) + "\r\n");
+        if (!log_parts_fitting_no_sheet(parts, settings.sheet, settings.options, context.log)) {
+            // The search would run for nothing: the start fails, and what
+            // was on screen before it comes back.
+            if (previous != nullptr) {
+                std::lock_guard<std::mutex> lock(state.state_mutex);
+                restore_result_views(state, std::move(*previous));
+            }
+            throw std::runtime_error(nothing_fits_text(settings.sheet));
+        }
+        if (previous != nullptr) *previous = ResultViews{};
 
         GpuFallbackNotice gpu_fallback(settings, context);
-        const plv::ProgressCallback progress = [&settings, &context, &gpu_fallback](
+        const plv::ProgressCallback progress = [&settings, &context, &parts, &gpu_fallback](
                                                    const plv::IterationStats& stats,
                                                    const plv::NestingResult& iteration_best,
                                                    const plv::NestingResult& best) {
             gpu_fallback.check();
-            return run_progress(settings, context, stats, iteration_best, best);
+            const plv::PlacementRules rules = plv::placement_rules(settings.options);
+            const bool go_on = run_progress(settings, context, stats, iteration_best, best);
+            if (go_on && plv::placement_rules(settings.options) != rules)
+                take_up_new_rules(context, parts, settings.options, best);
+            return go_on;
         };
         plv::IterativeNestingResult result =
             plv::nest_parts_iterative(settings.sheet, parts, settings.options, progress);

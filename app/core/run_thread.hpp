@@ -6,6 +6,7 @@
 // WM_RUN_FINISHED, exactly once, as the last act.
 
 #include "app/core/progress.hpp"
+#include "app/core/result_views.hpp"
 #include "app/core/run_settings.hpp"
 #include "engine/model.hpp"
 
@@ -17,7 +18,10 @@ namespace app {
 using PartsLoader = std::function<std::vector<plv::Part>(const RunSettings&)>;
 
 // Never throws: every failure ends as "Error: " + its text in run_message.
-// `load` defaults to load_selected_parts_parallel.
-void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load = {});
+// `load` defaults to load_selected_parts_parallel. `previous`: the views the
+// run start took out (take_result_views), put back when no part of the job
+// fits an empty sheet and released before the search otherwise.
+void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load = {},
+                     ResultViews* previous = nullptr);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/core/editor_model.hpp"
 #include "app/core/gui_state.hpp"
 #include "app/core/progress.hpp"
+#include "app/core/result_views.hpp"
 #include "app/core/run_settings.hpp"
 #include "app/core/run_summary.hpp"
 #include "app/core/run_thread.hpp"
@@ -51,13 +52,13 @@ void log_line(const std::string& text) { append_log(text); }
 
 void sleep_step(std::chrono::milliseconds step) { std::this_thread::sleep_for(step); }
 
-void run_thread_main(HWND main_window, RunSettings& settings) {
+void run_thread_main(HWND main_window, RunSettings& settings, ResultViews& previous) {
     MainWindowPoster poster(main_window);
     WindowControlsPanel panel;
     RunContext context{gui_state(), poster, log_line, panel, std::thread::hardware_concurrency(), sleep_step,
                        &run_progress_signal()};
     context.gpu = &process_gpu();
-    run_thread_body(settings, context);
+    run_thread_body(settings, context, {}, &previous);
 }
 
 }  // namespace
@@ -88,15 +89,11 @@ void run_nesting(HWND main_window, PanelSource& panel) {
     state.pause_requested.store(false);
     state.running.store(true);
     run_progress_signal().reset();
+    ResultViews previous;
     {
         std::lock_guard<std::mutex> lock(state.state_mutex);
-        state.iteration_history.clear();
-        state.saved_solutions.clear();
-        state.selected_solution = -1;
-        state.live_stats = LiveStats{};
+        previous = take_result_views(state);
         state.last_output_path = std::move(output_path);
-        state.has_result = false;
-        note_display_change(state);
         EditorState& editor = editor_state();
         editor.zoom = 1.0;
         editor.pan_x = 0.0;
@@ -111,10 +108,11 @@ void run_nesting(HWND main_window, PanelSource& panel) {
 
     WorkerTracker::Ticket ticket = worker_tracker().begin(WorkerKind::run);
     try {
-        std::thread([main_window, settings = std::move(settings), ticket = std::move(ticket)]() mutable {
+        std::thread([main_window, settings = std::move(settings), previous = std::move(previous),
+                     ticket = std::move(ticket)]() mutable {
             {
                 RunSettings own = std::move(settings);
-                run_thread_main(main_window, own);
+                run_thread_main(main_window, own, previous);
             }
             ticket.finish();
         }).detach();

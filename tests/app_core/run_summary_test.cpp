@@ -1,4 +1,5 @@
 #include "app/core/run_summary.hpp"
+#include "app/core/unplaced_report.hpp"
 
 #include <gtest/gtest.h>
 
@@ -217,3 +218,48 @@ TEST(RunStartLog, MergeWarningOnlyAboveZeroSpacing) {
 }
 
 }  // namespace
+
+namespace unplaced {
+
+plv::Part part(const char* name, const char* source = "editor") {
+    plv::Part p;
+    p.name = name;
+    p.source = source;
+    return p;
+}
+
+TEST(UnplacedSummaryLine, NamesEachPartWithItsCount) {
+    const struct {
+        const char* what;
+        std::vector<plv::Part> unplaced;
+        std::string line;
+    } cases[] = {
+        {"all placed", {}, ""},
+        {"one copy", {part("grande")}, "Piezas sin ubicar: 1 (grande x 1)\r\n"},
+        {"copies of one part", {part("grande"), part("grande"), part("grande")},
+         "Piezas sin ubicar: 3 (grande x 3)\r\n"},
+        {"parts in the order first met", {part("b"), part("a"), part("b")},
+         "Piezas sin ubicar: 3 (b x 2, a x 1)\r\n"},
+        {"same name from two files", {part("tapa", "C:\\x\\tapa.dxf"), part("tapa", "C:\\y\\tapa.dxf")},
+         "Piezas sin ubicar: 2 (tapa x 1, tapa x 1)\r\n"},
+    };
+    for (const auto& c : cases) {
+        plv::NestingResult layout;
+        layout.unplaced = c.unplaced;
+        EXPECT_EQ(unplaced_summary_line(layout), c.line) << c.what;
+    }
+}
+
+TEST(RunSummary, UnplacedLineFollowsPlacedCount) {
+    RunSettings s;
+    auto r = example_result();
+    r.result.unplaced = {part("grande"), part("grande")};
+    const std::vector<std::string> lines = lines_of(run_summary_text(false, s, 2, 0, r));
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[4], "Piezas ubicadas: 1");
+    EXPECT_EQ(lines[5], "Piezas sin ubicar: 2 (grande x 2)");
+    EXPECT_EQ(lines[6], "Chapas usadas: 1");
+    EXPECT_EQ(lines[18], "No se guardo automaticamente. Usa Guardar DXF cuando quieras exportar.");
+}
+
+}  // namespace unplaced

@@ -2,6 +2,7 @@
 
 #include "app/core/run_summary.hpp"
 #include "app_core/run_panel_source.hpp"
+#include "app_core/run_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,7 @@ namespace {
 
 using namespace app;
 using namespace std::chrono_literals;
-
-struct RunHarness {
-    GuiState state;
-    MessageQueue queue;
-    runtest::TablePanel panel;
-    std::vector<std::string> log;
-    RunContext context{state, queue, nullptr, panel, 4, nullptr, nullptr};
-    RunHarness() {
-        context.log = [this](const std::string& line) { log.push_back(line); };
-        context.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
-    }
-    // Messages posted, in order.
-    std::vector<unsigned> drain() {
-        std::vector<unsigned> out;
-        while (auto m = queue.take(0ms)) out.push_back(*m);
-        return out;
-    }
-};
+using runtest::RunHarness;
 
 RunSettings small_run() {
     RunSettings s;

@@ -124,6 +124,23 @@ protected:
         return app::gui_state().iteration_history.size();
     }
 
+    // After a pause command: waits until the search holds after its current
+    // iteration and gives the history size it holds at; 0 when it never
+    // held.
+    static std::size_t wait_held() {
+        std::size_t held = 0;
+        const bool ok = wait_until(
+            [&held] {
+                const std::size_t before = history_size();
+                std::this_thread::sleep_for(300ms);
+                held = history_size();
+                return held == before;
+            },
+            30s);
+        pump();
+        return ok ? held : 0;
+    }
+
     bool wait_finished() {
         return wait_until([] { return !app::gui_state().running.load(); });
     }

@@ -173,16 +173,8 @@ TEST_F(RunWindow, PauseTakesEditedSettingsThenStop) {
     EXPECT_NE(log().find("Solver pausado. Podes inspeccionar, guardar y cambiar parametros de busqueda.\r\n"),
               std::string::npos);
     // The search holds after its current iteration.
-    std::size_t held = 0;
-    ASSERT_TRUE(wait_until(
-        [&held] {
-            const std::size_t before = history_size();
-            std::this_thread::sleep_for(300ms);
-            held = history_size();
-            return held == before;
-        },
-        30s));
-    pump();
+    const std::size_t held = wait_held();
+    ASSERT_GT(held, 0u);
     EXPECT_EQ(history_size(), held);
 
     set_text(app::IDC_POPULATION, "0");

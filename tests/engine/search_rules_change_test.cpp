@@ -1,0 +1,142 @@
+// Spacing and rotations given anew between iterations, as a pause in the
+// desktop program gives them: a best layout found before counts only while
+// it keeps them.
+
+#include "engine/iterative_search.hpp"
+#include "engine/layout_rules.hpp"
+#include "engine/positions.hpp"
+#include "search_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace search_test;
+
+plv::Placement placed(const plv::Part& part, double x, double y, double angle = 0.0, int sheet = 0) {
+    plv::Placement p;
+    p.part_name = part.name;
+    p.source = part.source;
+    p.shape = geom::translate_polygon(part.shape, x, y);
+    p.sheet_index = sheet;
+    p.x = x;
+    p.y = y;
+    p.angle = angle;
+    return p;
+}
+
+TEST(LayoutKeepsRules, SpacingByTheFreeTestAndAnglesByThePart) {
+    const plv::Part square = rect_part("square", 100, 100, 2);
+    const plv::Part fixed = rect_part("fixed", 100, 100, 1, false);
+    const std::vector<plv::Part> parts{square, fixed};
+    const struct {
+        const char* what;
+        std::vector<plv::Placement> placements;
+        double spacing;
+        std::vector<double> rotations;
+        bool keeps;
+    } cases[] = {
+        {"10 apart, spacing 5", {placed(square, 0, 0), placed(square, 110, 0)}, 5, {0, 90}, true},
+        {"10 apart, spacing 10", {placed(square, 0, 0), placed(square, 110, 0)}, 10, {0, 90}, true},
+        {"10 apart, spacing 20", {placed(square, 0, 0), placed(square, 110, 0)}, 20, {0, 90}, false},
+        {"touching, spacing 0", {placed(square, 0, 0), placed(square, 100, 0)}, 0, {0, 90}, true},
+        {"overlapping, spacing 0", {placed(square, 0, 0), placed(square, 50, 50)}, 0, {0, 90}, false},
+        {"close but on two sheets", {placed(square, 0, 0), placed(square, 100, 0, 0, 1)}, 20, {0}, true},
+        {"turned, turning no longer allowed", {placed(square, 0, 0, 90)}, 0, {0, 180}, false},
+        {"turned as allowed", {placed(square, 0, 0, 270)}, 0, {0, 90, 180, 270}, true},
+        {"a part that never turns at 0", {placed(fixed, 0, 0)}, 0, {90}, true},
+        {"a part that never turns, turned", {placed(fixed, 0, 0, 90)}, 0, {0, 90}, false},
+    };
+    for (const auto& c : cases) {
+        plv::NestingResult layout;
+        layout.sheet = {1000, 1000};
+        layout.placements = c.placements;
+        plv::IterativeNestingOptions o;
+        o.spacing = c.spacing;
+        o.rotations = c.rotations;
+        EXPECT_EQ(plv::layout_keeps_rules(layout, parts, o), c.keeps) << c.what;
+    }
+}
+
+// A search that is given new rules after `at` iterations, with what each
+// callback saw as the best so far.
+struct Changed {
+    plv::IterativeNestingResult result;
+    std::vector<plv::NestingResult> best_seen;
+};
+
+Changed search_with_change(const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o, int at,
+                           double spacing, std::vector<double> rotations) {
+    Changed out;
+    const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
+                                               const plv::NestingResult& best) {
+        out.best_seen.push_back(best);
+        if (stats.iteration == at) {
+            o.spacing = spacing;
+            o.rotations = rotations;
+        }
+        return true;
+    };
+    out.result = plv::nest_parts_iterative({1000, 1000}, parts, o, progress);
+    return out;
+}
+
+plv::IterativeNestingOptions search(int iterations) {
+    plv::IterativeNestingOptions o;
+    o.iterations = iterations;
+    o.population = 3;
+    o.threads = 2;
+    o.spacing = 0;
+    return o;
+}
+
+TEST(SearchRulesChange, WiderSpacingRestartsTheBest) {
+    const std::vector<plv::Part> parts{rect_part("plate", 120, 80, 12), rect_part("tab", 60, 40, 6)};
+    for (const int at : {2, 6}) {  // in the middle, and at the last iteration
+        SCOPED_TRACE(at);
+        const Changed c = search_with_change(parts, search(6), at, 20, {0, 90, 180, 270});
+        // The layouts before the change touch: they break the new spacing.
+        ASSERT_FALSE(plv::find_spacing_violations(c.best_seen[static_cast<std::size_t>(at - 1)], 20).empty());
+        EXPECT_TRUE(plv::find_spacing_violations(c.result.result, 20).empty());
+        EXPECT_TRUE(c.result.result.unplaced.empty());
+        // The best is found again after the change, also past the last
+        // iteration when the change came there.
+        EXPECT_EQ(c.result.history.size(), at == 6 ? 7u : 6u);
+        EXPECT_GT(c.result.history[static_cast<std::size_t>(at)].best_score, c.result.history[static_cast<std::size_t>(at - 1)].best_score);
+    }
+}
+
+TEST(SearchRulesChange, FewerRotationsRestartTheBest) {
+    // Squares turn only where the search fixed their angle (any angle ranks
+    // alike and the first wins), so copies turned before the change carry
+    // fixed angles in the best order that the later candidates start from.
+    const std::vector<plv::Part> parts{rect_part("square", 100, 100, 16), rect_part("bar", 300, 70, 6)};
+    plv::IterativeNestingOptions o = search(10);
+    o.mutation_percent = 60;
+    const Changed c = search_with_change(parts, o, 5, 0, {0});
+    bool turned = false;
+    for (const plv::Placement& p : c.best_seen[4].placements) turned |= p.part_name == "square" && p.angle != 0;
+    ASSERT_TRUE(turned) << "the job should turn some squares before the change";
+    // Every layout after the change obeys it.
+    for (std::size_t i = 5; i < c.best_seen.size(); ++i)
+        for (const plv::Placement& p : c.best_seen[i].placements)
+            EXPECT_EQ(p.angle, 0) << p.part_name << ", iteration " << i + 1;
+    EXPECT_TRUE(c.result.result.unplaced.empty());
+}
+
+TEST(SearchRulesChange, ABestThatKeepsTheNewRulesStays) {
+    // Placed at spacing 20, the best keeps a spacing of 10.
+    const std::vector<plv::Part> parts{rect_part("plate", 120, 80, 12), rect_part("tab", 60, 40, 6)};
+    plv::IterativeNestingOptions o = search(6);
+    o.spacing = 20;
+    const Changed c = search_with_change(parts, o, 3, 10, o.rotations);
+    for (std::size_t i = 3; i < c.result.history.size(); ++i)
+        EXPECT_LE(c.result.history[i].best_score, c.result.history[i - 1].best_score) << i;
+    EXPECT_EQ(c.result.history.size(), 6u);
+}
+
+}  // namespace
