@@ -215,12 +215,30 @@ def make_generated():
     rows.append(("l_with_notch_square.dxf", 2, 0, 6400 + 400, 1e-9))
 
     # A square drawn inside a block definition that is never inserted: the
-    # reader takes block entities like drawing entities.
+    # block adds nothing.
     doc, msp = new_doc()
     block = doc.blocks.new("PLATE")
     block.add_lwpolyline(rect(0, 0, 30, 20), close=True)
     save(doc, "block_only.dxf")
-    rows.append(("block_only.dxf", 1, 0, 600.0, 1e-9))
+    rows.append(("block_only.dxf", 0, 0, 0.0, 1e-9))
+
+    # A 160 x 80 plate of LINEs whose three holes are written with the
+    # extrusion 0, 0, -1, as mirroring CAD programs write them: their own x
+    # is the negated world x, and their arcs and bulges turn the other way.
+    # An obround LWPOLYLINE slot (bulged ends), a CIRCLE and a round hole of
+    # two ARCs. Read unmirrored, every hole would lie left of the plate.
+    doc, msp = new_doc()
+    for a, b in [((0, 0), (160, 0)), ((160, 0), (160, 80)), ((160, 80), (0, 80)), ((0, 80), (0, 0))]:
+        msp.add_line(a, b)
+    down = {"extrusion": (0, 0, -1)}
+    msp.add_lwpolyline([(-20, 30, 1), (-20, 50, 0), (-50, 50, 1), (-50, 30, 0)], format="xyb", close=True,
+                       dxfattribs=down)
+    msp.add_circle((-80, 40), 12, dxfattribs=down)
+    msp.add_arc((-125, 40), 15, 90, 270, dxfattribs=down)
+    msp.add_arc((-125, 40), 15, 270, 90, dxfattribs=down)
+    save(doc, "mirrored_holes_plate.dxf")
+    area = 160 * 80 - slot_area(30, 10) - math.pi * 144 - math.pi * 225
+    rows.append(("mirrored_holes_plate.dxf", 1, 3, area, 0.005))
     return rows
 
 
