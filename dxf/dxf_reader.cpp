@@ -1,5 +1,6 @@
 #include "dxf/dxf_reader.hpp"
 
+#include "dxf/blocks.hpp"
 #include "dxf/paths.hpp"
 #include "dxf/transform.hpp"
 
@@ -93,10 +94,7 @@ bool try_parse_double(std::string_view text, double& out) {
     return true;
 }
 
-struct PairView {
-    std::int32_t code;
-    std::string_view value;
-};
+using PairView = DxfPairView;
 
 // The lines of a text in memory, each without its line feed.
 class TextLines {
@@ -673,20 +671,32 @@ private:
     bool at_end_ = false;
 };
 
+// The header's $INSUNITS, when the group is the HEADER section (a header
+// is one group: its variables hold no code 0).
+void read_declared_units(const Group& g, std::int32_t& units) {
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        if (g[i].code == 9 && g[i].value == "$INSUNITS" && g[i + 1].code == 70) {
+            std::int32_t value = 0;
+            if (try_parse_int(g[i + 1].value, value)) units = value;
+        }
+    }
+}
+
 // Groups are cut at every code-0 pair and interpreted as soon as they are
 // complete; each entity stands alone, so one that fails is simply dropped.
 // Lack of memory is no fault of the entity: it ends the read, so that a part
 // never goes missing in silence. The group is the caller's, so that the line
-// source may keep its text.
+// source may keep its text. Block definitions are kept as they come, and
+// placed after the last group.
 template <class Lines>
 DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings& settings, std::size_t max_points) {
     DxfFileGeometry out;
     PointBudget budget(max_points);
-    auto flush = [&] {
-        if (group.empty()) return;
+    BlockTable blocks;
+    auto read_entity = [&](const Group& g, const Transform2D& place) {
         std::size_t points = 0;
         try {
-            points = interpret_group(group, settings, budget, Transform2D{}, out);
+            points = interpret_group(g, settings, budget, place, out);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const DxfTooLarge&) {
@@ -694,7 +704,18 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         } catch (const std::exception&) {
             // A bad entity: drop it.
         }
-        budget.add(points);
+        if (points == 0 && is_geometry_type(g.front().value)) count_passed_over(out.passed_over, g.front().value);
+        return points;
+    };
+    auto flush = [&] {
+        if (group.empty()) return;
+        const std::size_t kept = blocks.kept_pairs();
+        if (blocks.take(group)) {
+            budget.add(blocks.kept_pairs() - kept);
+        } else {
+            if (group.front().value == "SECTION") read_declared_units(group, out.declared_units);
+            budget.add(read_entity(group, Transform2D{}));
+        }
         group.clear();
     };
     PairView pair{};
@@ -707,6 +728,15 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         }
     }
     flush();
+    BlockExpansion expansion;
+    // Every placed entity counts, even one that yields nothing, so that a
+    // block multiplied without end is refused, not read for ever.
+    expansion.entity = [&](const Group& g, const Transform2D& place) {
+        budget.add(std::max<std::size_t>(read_entity(g, place), 1));
+    };
+    expansion.copy = [&] { budget.add(1); };
+    expansion.insert_passed_over = [&] { count_passed_over(out.passed_over, "INSERT"); };
+    blocks.expand(expansion);
     return out;
 }
 
@@ -729,6 +759,8 @@ DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImport
         return read_groups(lines, group, settings, kMaxDxfPoints);
     } catch (const DxfTooLarge& e) {
         throw DxfTooLarge(std::string(e.what()) + ": " + path_to_utf8(path));
+    } catch (const DxfSelfInsertingBlock& e) {
+        throw DxfSelfInsertingBlock(std::string(e.what()) + ": " + path_to_utf8(path));
     }
 }
 

@@ -18,6 +18,7 @@ import os
 import random
 
 import ezdxf
+import ezdxf.path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -239,6 +240,33 @@ def make_generated():
     save(doc, "mirrored_holes_plate.dxf")
     area = 160 * 80 - slot_area(30, 10) - math.pi * 144 - math.pi * 225
     rows.append(("mirrored_holes_plate.dxf", 1, 3, area, 0.005))
+
+    # A 200 x 100 plate of LINEs whose holes are blocks: a pointed tab
+    # (block HOLE, base point 10, 0) inserted three times, once mirrored near
+    # the right edge, where unmirrored it would cross the edge; and a block
+    # PAIR of two INSERTs of block ROUND (a circle of radius 5), placed twice,
+    # once turned a quarter. A block TITLE that no INSERT places would be a
+    # part of its own.
+    doc, msp = new_doc()
+    for a, b in [((0, 0), (200, 0)), ((200, 0), (200, 100)), ((200, 100), (0, 100)), ((0, 100), (0, 0))]:
+        msp.add_line(a, b)
+    hole = doc.blocks.new("HOLE", base_point=(10, 0))
+    hole.add_lwpolyline([(10, -6), (22, -6), (28, 0), (22, 6), (10, 6)], close=True)
+    round_hole = doc.blocks.new("ROUND")
+    round_hole.add_circle((0, 0), 5)
+    pair = doc.blocks.new("PAIR")
+    pair.add_blockref("ROUND", (0, 0))
+    pair.add_blockref("ROUND", (0, 20))
+    title = doc.blocks.new("TITLE")
+    title.add_lwpolyline(rect(0, 0, 300, 40), close=True)
+    msp.add_blockref("HOLE", (20, 50))
+    msp.add_blockref("HOLE", (60, 50))
+    msp.add_blockref("HOLE", (190, 50), dxfattribs={"xscale": -1})
+    msp.add_blockref("PAIR", (110, 20))
+    msp.add_blockref("PAIR", (150, 80), dxfattribs={"rotation": 90})
+    save(doc, "block_holes_plate.dxf")
+    area = 200 * 100 - 3 * (144 + 36) - 4 * math.pi * 25
+    rows.append(("block_holes_plate.dxf", 1, 7, area, 0.005))
     return rows
 
 
@@ -246,20 +274,30 @@ def make_generated():
 # Independent loop analysis of the copied real drawings.
 # ---------------------------------------------------------------------------
 
+def world_entities(entities):
+    """The entities with every INSERT replaced by what it places (ezdxf's own
+    block expansion, nested INSERTs included), all in world coordinates."""
+    for e in entities:
+        if e.dxftype() == "INSERT":
+            yield from world_entities(e.virtual_entities())
+        else:
+            yield e
+
+
 def edges_of(doc):
     """(start, end, points) per LINE/ARC, and closed loops of CIRCLE/closed LWPOLYLINE."""
     edges, loops = [], []
-    for e in doc.modelspace():
+    for e in world_entities(doc.modelspace()):
         t = e.dxftype()
         if t == "LINE":
             a, b = e.dxf.start, e.dxf.end
             edges.append([(a.x, a.y), (b.x, b.y)])
         elif t == "ARC":
             edges.append([(p.x, p.y) for p in e.flattening(0.0005)])
-        elif t == "CIRCLE":
+        elif t in ("CIRCLE", "ELLIPSE"):
             loops.append([(p.x, p.y) for p in e.flattening(0.0005)][:-1])
         elif t == "LWPOLYLINE" and e.closed:
-            loops.append([(p[0], p[1]) for p in e.get_points()])
+            loops.append([(p.x, p.y) for p in ezdxf.path.make_path(e).flattening(0.0005)][:-1])
     return edges, loops
 
 
@@ -330,6 +368,9 @@ REAL = [
     ("dns___4.dxf", 0.01),
     ("dxfp__arc1.dxf", 0),
     ("dxfp__polylines.dxf", 0),
+    ("45kb__plate.dxf", 0.005),
+    ("p3s__p3steelprov11.dxf", 0.005),
+    ("p3s__marcosolov9.dxf", 0.005),
 ]
 
 

@@ -190,7 +190,7 @@ TEST(DxfPairs, CrLfReadsLikeLf) {
     EXPECT_EQ(a.contours[0].area, b.contours[0].area);
 }
 
-TEST(DxfPairs, TypesAreCaseSensitiveAndSectionsAreNotTracked) {
+TEST(DxfPairs, TypesAreCaseSensitiveAndBlockEntitiesAreNotDrawingEntities) {
     Groups lower = line(0, 0, 1, 1);
     lower[0].second = "line";
     const Groups block = Groups{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} +
@@ -198,9 +198,8 @@ TEST(DxfPairs, TypesAreCaseSensitiveAndSectionsAreNotTracked) {
     // Pairs before the first code 0 belong to no entity.
     const std::string text = dxf_text(Groups{{10, "1"}, {20, "1"}} + lower + block) + entities(line(2, 2, 3, 3));
     const auto g = read(text);
-    ASSERT_EQ(g.open_chains.size(), 2u);
-    EXPECT_EQ(g.open_chains[0][0].x, 5.0);  // the block's line, in block coordinates
-    EXPECT_EQ(g.open_chains[1][0].x, 2.0);
+    ASSERT_EQ(g.open_chains.size(), 1u);  // the block is placed nowhere
+    EXPECT_EQ(g.open_chains[0][0].x, 2.0);
 }
 
 // ---- LINE ---------------------------------------------------------------------
