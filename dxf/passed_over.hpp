@@ -6,6 +6,7 @@
 // never counted.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,5 +24,11 @@ bool is_geometry_type(std::string_view type);
 
 // Adds one of this type.
 void count_passed_over(DxfPassedOver& counts, std::string_view type);
+
+// What reading one file said beyond its parts.
+struct DxfFileReport {
+    DxfPassedOver passed_over;
+    std::int32_t declared_units = 0;  // the header's $INSUNITS, 0 when none
+};
 
 }  // namespace plv

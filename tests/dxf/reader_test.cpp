@@ -593,6 +593,36 @@ TEST(DxfExtrusion, MirroredArcTurnsTheOtherWayOnARealDrawing) {
     }
 }
 
+// ---- What is passed over ---------------------------------------------------------
+
+// Geometry that yields nothing is counted by type, a POLYLINE once with its
+// vertices; annotation never is. The header's $INSUNITS is handed back.
+TEST(DxfPassedOver, GeometryIsCountedAnnotationIsNot) {
+    const Groups annotation = Groups{{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "A"}} + Groups{{0, "MTEXT"}, {1, "B"}} +
+                              Groups{{0, "DIMENSION"}, {10, "0"}} + Groups{{0, "HATCH"}, {10, "0"}} +
+                              Groups{{0, "POINT"}, {10, "1"}, {20, "1"}} + Groups{{0, "ATTDEF"}, {1, "x"}} +
+                              Groups{{0, "ATTRIB"}, {1, "x"}} + Groups{{0, "VIEWPORT"}, {10, "0"}};
+    const Groups polyline = Groups{{0, "POLYLINE"}, {66, "1"}, {70, "1"}} +
+                            Groups{{0, "VERTEX"}, {10, "0"}, {20, "0"}} + Groups{{0, "VERTEX"}, {10, "5"}, {20, "0"}} +
+                            Groups{{0, "VERTEX"}, {10, "5"}, {20, "5"}} + Groups{{0, "SEQEND"}};
+    Groups bad_line = line(0, 0, 1, 1);
+    bad_line[2].second = "x";
+    const Groups tilted = arc(0, 0, 5, "0", "90") + Groups{{210, "1"}, {230, "0"}};
+    const Groups header{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"},
+                        {70, "1"}, {0, "ENDSEC"}};
+    const auto g = read(dxf_text(header) +
+                        entities(annotation + polyline + polyline + closed_lwpolyline({{0, 0}, {4, 0}, {4, 4}}, 0) +
+                                 bad_line + tilted + line(0, 0, 1, 1) + circle(0, 0, 1) +
+                                 Groups{{0, "ELLIPSE"}, {10, "0"}} + Groups{{0, "INSERT"}, {2, "NONE"}}));
+    const plv::DxfPassedOver expected{{"ARC", 1}, {"ELLIPSE", 1}, {"INSERT", 1}, {"LINE", 1}, {"LWPOLYLINE", 1},
+                                      {"POLYLINE", 2}};
+    EXPECT_EQ(g.passed_over, expected);
+    EXPECT_EQ(g.declared_units, 1);
+    EXPECT_EQ(g.open_chains.size(), 1u);
+    EXPECT_EQ(g.contours.size(), 1u);
+    EXPECT_EQ(read(entities(line(0, 0, 1, 1))).declared_units, 0);
+}
+
 // ---- SPLINE -------------------------------------------------------------------
 
 TEST(DxfSpline, ClampedUniformKnotsWhenTheFileHasTooFew) {
