@@ -127,8 +127,11 @@ DxfGroupView BlockTable::keep(const DxfGroupView& group) {
 
 bool BlockTable::take(const DxfGroupView& group) {
     const std::string_view type = group.front().value;
+    const bool inside = open_ != nullptr || in_model_space_;
+    // Most groups are drawing entities: told apart with as little as can be.
+    if (!inside && type != "BLOCK" && type != "INSERT" && type != "ENDBLK") return false;
     const bool section_end = type == "ENDSEC" || type == "EOF" || type == "SECTION";
-    if (open_ != nullptr || in_model_space_) {
+    if (inside) {
         if (type == "ENDBLK") {
             open_ = nullptr;
             in_model_space_ = false;

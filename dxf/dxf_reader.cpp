@@ -153,15 +153,46 @@ std::int32_t arc_segment_count(double r, double sweep, double curve_tolerance) {
 
 using Group = std::vector<PairView>;
 
+// An entity's extrusion direction (210, 220, 230, the last of each; 0, 0, 1
+// when absent; a value that is not a number counts as absent).
+struct Extrusion {
+    std::array<double, 3> n{0.0, 0.0, 1.0};
+    bool given = false;
+
+    void take(const PairView& p) {
+        if (p.code < 210 || p.code > 230 || p.code % 10 != 0) return;
+        double value = 0.0;
+        if (try_parse_double(p.value, value)) n[static_cast<std::size_t>((p.code - 210) / 10)] = value;
+        given = true;
+    }
+    // The map from the entity's own coordinates to the world, block
+    // placement included; false when the direction tilts the entity out of
+    // the drawing plane.
+    bool frame(const Transform2D& place, Transform2D& out) const {
+        if (!given) {
+            out = place;
+            return true;
+        }
+        Transform2D ocs;
+        if (!extrusion_to_world(n[0], n[1], n[2], ocs)) return false;
+        out = ocs.is_identity() ? place : compose(place, ocs);
+        return true;
+    }
+};
+
 // The real values of the given codes, in their order, every one required; a
 // code given twice takes its last value. False when one is missing or any of
-// them is not a number.
+// them is not a number. The other pairs go to `extrusion` when given.
 template <std::size_t N>
-bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<double, N>& values) {
+bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<double, N>& values,
+                Extrusion* extrusion = nullptr) {
     std::array<bool, N> have{};
     for (const PairView& p : g) {
         const auto it = std::find(codes.begin(), codes.end(), p.code);
-        if (it == codes.end()) continue;
+        if (it == codes.end()) {
+            if (extrusion != nullptr) extrusion->take(p);
+            continue;
+        }
         const auto slot = static_cast<std::size_t>(it - codes.begin());
         if (!try_parse_double(p.value, values[slot])) return false;
         have[slot] = true;
@@ -169,21 +200,11 @@ bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<doub
     return std::all_of(have.begin(), have.end(), [](bool h) { return h; });
 }
 
-// The map from an ARC's, CIRCLE's or LWPOLYLINE's own coordinates to the
-// world, block placement included; false when its extrusion direction
-// (210, 220, 230, the last of each; 0, 0, 1 when absent) tilts it out of the
-// drawing plane. A direction that is not a number counts as absent.
+// The map from an LWPOLYLINE's own coordinates to the world (Extrusion).
 bool entity_frame(const Group& g, const Transform2D& place, Transform2D& frame) {
-    std::array<double, 3> n{0.0, 0.0, 1.0};
-    for (const PairView& p : g) {
-        if (p.code != 210 && p.code != 220 && p.code != 230) continue;
-        double value = 0.0;
-        if (try_parse_double(p.value, value)) n[static_cast<std::size_t>((p.code - 210) / 10)] = value;
-    }
-    Transform2D ocs;
-    if (!extrusion_to_world(n[0], n[1], n[2], ocs)) return false;
-    frame = ocs.is_identity() ? place : compose(place, ocs);
-    return true;
+    Extrusion extrusion;
+    for (const PairView& p : g) extrusion.take(p);
+    return extrusion.frame(place, frame);
 }
 
 bool read_line(const Group& g, const Transform2D& place, geom::Ring& chain) {
@@ -198,9 +219,10 @@ bool read_line(const Group& g, const Transform2D& place, geom::Ring& chain) {
 // turns the arc the other way, a non-uniform scale makes it elliptical.
 bool read_arc(const Group& g, const DxfImportSettings& settings, const Transform2D& place, geom::Ring& chain) {
     std::array<double, 5> v;
-    if (!read_reals(g, std::array{10, 20, 40, 50, 51}, v)) return false;
+    Extrusion extrusion;
+    if (!read_reals(g, std::array{10, 20, 40, 50, 51}, v, &extrusion)) return false;
     Transform2D frame;
-    if (!entity_frame(g, place, frame)) return false;
+    if (!extrusion.frame(place, frame)) return false;
     const double cx = v[0];
     const double cy = v[1];
     const double r = v[2];
@@ -237,9 +259,10 @@ bool read_arc(const Group& g, const DxfImportSettings& settings, const Transform
 
 bool read_circle(const Group& g, const DxfImportSettings& settings, const Transform2D& place, Contour& contour) {
     std::array<double, 3> v;
-    if (!read_reals(g, std::array{10, 20, 40}, v)) return false;
+    Extrusion extrusion;
+    if (!read_reals(g, std::array{10, 20, 40}, v, &extrusion)) return false;
     Transform2D frame;
-    if (!entity_frame(g, place, frame)) return false;
+    if (!extrusion.frame(place, frame)) return false;
     const double cx = v[0];
     const double cy = v[1];
     const double r = v[2];

@@ -1,10 +1,12 @@
 #include "dxf/transform.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plv {
 
 double Transform2D::max_scale() const {
+    if (b == 0.0 && c == 0.0) return std::max(std::abs(a), std::abs(d));
     // Largest singular value of [a b; c d], from the eigenvalues of its
     // Gram matrix.
     const double p = a * a + c * c;
