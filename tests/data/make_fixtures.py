@@ -276,12 +276,16 @@ def make_generated():
 
 def world_entities(entities):
     """The entities with every INSERT replaced by what it places (ezdxf's own
-    block expansion, nested INSERTs included), all in world coordinates."""
+    block expansion, array copies and nested INSERTs included), all in world
+    coordinates."""
     for e in entities:
-        if e.dxftype() == "INSERT":
-            yield from world_entities(e.virtual_entities())
-        else:
+        if e.dxftype() != "INSERT":
             yield e
+        elif e.mcount > 1:
+            for copy in e.multi_insert():
+                yield from world_entities(copy.virtual_entities())
+        else:
+            yield from world_entities(e.virtual_entities())
 
 
 def edges_of(doc):
@@ -400,6 +404,32 @@ def main():
                         c = v.dxf.center
                         f.write(f"{name}\tARC\t{c.x!r}\t{c.y!r}\t{v.dxf.radius!r}\t"
                                 f"{v.dxf.start_angle!r}\t{v.dxf.end_angle!r}\n")
+
+    # Blocks placed in column and row arrays, scaled, turned and mirrored,
+    # with a nested INSERT, and the box of what ezdxf places for each drawing
+    # (its own expansion of every INSERT and array copy, in world
+    # coordinates). An uneven scale is left out where it would shear a turned
+    # nested INSERT, which ezdxf's expansion cannot represent.
+    with open(os.path.join(HERE, "block_arrays.tsv"), "w", newline="\n") as f:
+        f.write("# file\toutlines\tmin_x\tmin_y\tmax_x\tmax_y  (ezdxf, written by make_fixtures.py)\n")
+        for name, sx, sy, inner in [("block_array_mirrored.dxf", -1.5, 1.5, 45), ("block_array_uneven.dxf", 2, 0.5, 0)]:
+            doc, msp = new_doc()
+            tab = doc.blocks.new("T", base_point=(5, 1))
+            tab.add_lwpolyline([(5, 1), (15, 1), (15, 5), (5, 5)], close=True)
+            nest = doc.blocks.new("N", base_point=(2, 3))
+            nest.add_blockref("T", (10, 10), dxfattribs={"xscale": -1, "rotation": inner})
+            nest.add_circle((0, 0), 3)
+            msp.add_blockref("N", (100, 50), dxfattribs={
+                "xscale": sx, "yscale": sy, "rotation": 70, "column_count": 3, "row_count": 2,
+                "column_spacing": 40, "row_spacing": 25})
+            save(doc, name)
+            xs, ys, count = [], [], 0
+            for e in world_entities(doc.modelspace()):
+                count += 1
+                for v in ezdxf.path.make_path(e).flattening(0.0005):
+                    xs.append(v.x)
+                    ys.append(v.y)
+            f.write(f"{name}\t{count}\t{min(xs)!r}\t{min(ys)!r}\t{max(xs)!r}\t{max(ys)!r}\n")
 
     # Points of the real splines at the parameters the reader samples, for a
     # check of the B-spline evaluation against ezdxf's own.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,4 +220,28 @@ TEST(DxfBlocks, MultipliedBlocksCountAgainstThePointLimit) {
     const std::string ten = drawing(one_line, insert("B", 0, 0, {{70, "10"}, {44, "2"}}));
     EXPECT_EQ(read(ten, 200).open_chains.size(), 10u);
     EXPECT_THROW(read(ten, 35), plv::DxfTooLarge);
+}
+
+// Arrays of a scaled, turned (and mirrored) block holding a nested INSERT
+// land where ezdxf's own expansion puts them.
+TEST(DxfBlocks, ArraysAndNestingLandWhereEzdxfPutsThem) {
+    std::vector<std::string> rows;
+    ASSERT_NO_FATAL_FAILURE(plv::test::read_table_rows("block_arrays.tsv", rows));
+    ASSERT_FALSE(rows.empty());
+    plv::DxfImportSettings fine;
+    fine.curve_tolerance = 0.01;
+    for (const std::string& row : rows) {
+        std::istringstream f(row);
+        std::string name;
+        std::size_t outlines = 0;
+        geom::BoundingBox want;
+        f >> name >> outlines >> want.min_x >> want.min_y >> want.max_x >> want.max_y;
+        const auto g = plv::read_dxf_file(plv::test::data_dir() / name, fine);
+        EXPECT_EQ(g.open_chains.size() + g.contours.size(), outlines) << name;
+        const geom::BoundingBox got = box_of(g);
+        EXPECT_NEAR(got.min_x, want.min_x, 2e-3) << name;
+        EXPECT_NEAR(got.min_y, want.min_y, 2e-3) << name;
+        EXPECT_NEAR(got.max_x, want.max_x, 2e-3) << name;
+        EXPECT_NEAR(got.max_y, want.max_y, 2e-3) << name;
+    }
 }
