@@ -5,7 +5,8 @@
 // "plates" is the ordinary drawing: a grid of rounded plates of LINE and ARC
 // entities, each with two CIRCLE holes and an obround slot, written like a CAD
 // program writes them (handles, layers, subclass markers, z values). The other
-// cases are drawings on which the work of one stage could get out of hand.
+// cases are drawings on which the work of one stage could get out of hand,
+// and drawings of the same plates written through blocks and mirrored arcs.
 // The best of three loads is reported, and the first apart (for "plates",
 // which runs first, the first read of the fresh process); peak_mb is the peak
 // resident memory while the case was read (on Linux; elsewhere the process
@@ -64,11 +65,19 @@ public:
         real(21, y2);
         real(31, 0.0);
     }
+    // With `down` set, arcs and circles are written as mirroring programs
+    // write them: with the extrusion 0, 0, -1, in their own coordinates (x
+    // negated, angles turned the other way), so they read as the same drawing.
     void circle_body(double cx, double cy, double r) {
-        real(10, cx);
+        real(10, down ? -cx : cx);
         real(20, cy);
         real(30, 0.0);
         real(40, r);
+        if (down) {
+            real(210, 0.0);
+            real(220, 0.0);
+            real(230, -1.0);
+        }
     }
     void circle(double cx, double cy, double r) {
         entity("CIRCLE", "AcDbCircle");
@@ -78,14 +87,43 @@ public:
         entity("ARC", "AcDbCircle");
         circle_body(cx, cy, r);
         group(100, "AcDbArc");
-        real(50, a0);
-        real(51, a1);
+        real(50, down ? 180.0 - a1 : a0);
+        real(51, down ? 180.0 - a0 : a1);
     }
     void integer(int code, long long v) { group(code, std::to_string(v)); }
     void begin() {
         group(0, "SECTION");
         group(2, "ENTITIES");
     }
+    void begin_block(const char* name) {
+        group(0, "SECTION");
+        group(2, "BLOCKS");
+        entity("BLOCK", "AcDbBlockBegin");
+        group(2, name);
+        integer(70, 0);
+        real(10, 0.0);
+        real(20, 0.0);
+        real(30, 0.0);
+        group(3, name);
+    }
+    void end_block() {
+        entity("ENDBLK", "AcDbBlockEnd");
+        group(0, "ENDSEC");
+    }
+    void insert(const char* name, double x, double y, double sx, double rotation, int columns, int rows) {
+        entity("INSERT", "AcDbBlockReference");
+        group(2, name);
+        real(10, x);
+        real(20, y);
+        real(30, 0.0);
+        if (sx != 1.0) real(41, sx);
+        if (rotation != 0.0) real(50, rotation);
+        if (columns != 1) integer(70, columns);
+        if (rows != 1) integer(71, rows);
+        if (columns != 1) real(44, 130.0);
+        if (rows != 1) real(45, 90.0);
+    }
+    bool down = false;
     std::string finish() {
         group(0, "ENDSEC");
         group(0, "EOF");
@@ -97,35 +135,73 @@ private:
     unsigned next_handle_ = 0x100;
 };
 
-std::string plates_drawing(int plates) {
+// One rounded plate with two round holes and a slot.
+void plate(Writer& w, double x, double y, double wd, double ht) {
+    const double r = 8.0;
+    // Outline: lines and corner arcs, some lines drawn backwards.
+    w.line(x + r, y, x + wd - r, y);
+    w.arc(x + wd - r, y + r, r, 270.0, 360.0);
+    w.line(x + wd, y + ht - r, x + wd, y + r);
+    w.arc(x + wd - r, y + ht - r, r, 0.0, 90.0);
+    w.line(x + wd - r, y + ht, x + r, y + ht);
+    w.arc(x + r, y + ht - r, r, 90.0, 180.0);
+    w.line(x, y + r, x, y + ht - r);
+    w.arc(x + r, y + r, r, 180.0, 270.0);
+    // Holes.
+    w.circle(x + 20.0, y + ht / 2, 6.0);
+    w.circle(x + wd - 20.0, y + ht / 2, 6.0);
+    const double sx = x + wd / 2;
+    const double sy = y + ht / 2;
+    w.line(sx - 15.0, sy - 5.0, sx + 15.0, sy - 5.0);
+    w.arc(sx + 15.0, sy, 5.0, 270.0, 90.0);
+    w.line(sx - 15.0, sy + 5.0, sx + 15.0, sy + 5.0);
+    w.arc(sx - 15.0, sy, 5.0, 90.0, 270.0);
+}
+
+std::string plates_drawing(int plates, bool down = false) {
     Writer w;
+    w.down = down;
+    w.begin();
+    const int per_row = 100;
+    for (int i = 0; i < plates; ++i) {
+        plate(w, (i % per_row) * 130.0, (i / per_row) * 90.0, 100.0 + (i % 7), 60.0 + (i % 5));
+    }
+    return w.finish();
+}
+
+// The plate as a block, placed by one INSERT per plate on the same grid;
+// every third one mirrored, every fifth turned half a turn, each still in
+// its own cell.
+std::string inserted_plates(int plates) {
+    Writer w;
+    w.begin_block("PLATE");
+    plate(w, 0.0, 0.0, 100.0, 60.0);
+    w.end_block();
     w.begin();
     const int per_row = 100;
     for (int i = 0; i < plates; ++i) {
         const double x = (i % per_row) * 130.0;
         const double y = (i / per_row) * 90.0;
-        const double wd = 100.0 + (i % 7);
-        const double ht = 60.0 + (i % 5);
-        const double r = 8.0;
-        // Outline: lines and corner arcs, some lines drawn backwards.
-        w.line(x + r, y, x + wd - r, y);
-        w.arc(x + wd - r, y + r, r, 270.0, 360.0);
-        w.line(x + wd, y + ht - r, x + wd, y + r);
-        w.arc(x + wd - r, y + ht - r, r, 0.0, 90.0);
-        w.line(x + wd - r, y + ht, x + r, y + ht);
-        w.arc(x + r, y + ht - r, r, 90.0, 180.0);
-        w.line(x, y + r, x, y + ht - r);
-        w.arc(x + r, y + r, r, 180.0, 270.0);
-        // Holes.
-        w.circle(x + 20.0, y + ht / 2, 6.0);
-        w.circle(x + wd - 20.0, y + ht / 2, 6.0);
-        const double sx = x + wd / 2;
-        const double sy = y + ht / 2;
-        w.line(sx - 15.0, sy - 5.0, sx + 15.0, sy - 5.0);
-        w.arc(sx + 15.0, sy, 5.0, 270.0, 90.0);
-        w.line(sx - 15.0, sy + 5.0, sx + 15.0, sy + 5.0);
-        w.arc(sx - 15.0, sy, 5.0, 90.0, 270.0);
+        if (i % 5 == 0) {
+            w.insert("PLATE", x + 100.0, y + 60.0, 1.0, 180.0, 1, 1);
+        } else if (i % 3 == 0) {
+            w.insert("PLATE", x + 100.0, y, -1.0, 0.0, 1, 1);
+        } else {
+            w.insert("PLATE", x, y, 1.0, 0.0, 1, 1);
+        }
     }
+    return w.finish();
+}
+
+// The plate block placed by one INSERT with columns and rows: a drawing of
+// a few kilobytes that places `columns` x `rows` plates.
+std::string insert_array(int columns, int rows) {
+    Writer w;
+    w.begin_block("PLATE");
+    plate(w, 0.0, 0.0, 100.0, 60.0);
+    w.end_block();
+    w.begin();
+    w.insert("PLATE", 0.0, 0.0, 1.0, 0.0, columns, rows);
     return w.finish();
 }
 
@@ -224,6 +300,11 @@ int main(int argc, char** argv) {
         {"shuffled_squares_1e16", [] { return shuffled_squares(1e16); }, 25000},
         {"concentric_circles", concentric_circles, 0},
         {"bulged_polyline", bulged_polyline, 1},
+        {"mirrored_plates", [plates] { return plates_drawing(plates, true); }, static_cast<std::size_t>(plates)},
+        {"inserted_plates", [plates] { return inserted_plates(plates); }, static_cast<std::size_t>(plates)},
+        {"insert_array", [plates] { return insert_array(100, (plates + 99) / 100); },
+         static_cast<std::size_t>((plates + 99) / 100 * 100)},
+        {"multiplied_block", [] { return insert_array(10000, 10000); }, 0},
     };
     std::vector<std::string> wanted(argv + arg, argv + argc);
     // A name of its own: benchmarks run side by side must not share the file.

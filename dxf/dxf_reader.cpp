@@ -1,6 +1,8 @@
 #include "dxf/dxf_reader.hpp"
 
+#include "dxf/blocks.hpp"
 #include "dxf/paths.hpp"
+#include "dxf/transform.hpp"
 
 #include <algorithm>
 #include <array>
@@ -92,10 +94,7 @@ bool try_parse_double(std::string_view text, double& out) {
     return true;
 }
 
-struct PairView {
-    std::int32_t code;
-    std::string_view value;
-};
+using PairView = DxfPairView;
 
 // The lines of a text in memory, each without its line feed.
 class TextLines {
@@ -154,15 +153,46 @@ std::int32_t arc_segment_count(double r, double sweep, double curve_tolerance) {
 
 using Group = std::vector<PairView>;
 
+// An entity's extrusion direction (210, 220, 230, the last of each; 0, 0, 1
+// when absent; a value that is not a number counts as absent).
+struct Extrusion {
+    std::array<double, 3> n{0.0, 0.0, 1.0};
+    bool given = false;
+
+    void take(const PairView& p) {
+        if (p.code < 210 || p.code > 230 || p.code % 10 != 0) return;
+        double value = 0.0;
+        if (try_parse_double(p.value, value)) n[static_cast<std::size_t>((p.code - 210) / 10)] = value;
+        given = true;
+    }
+    // The map from the entity's own coordinates to the world, block
+    // placement included; false when the direction tilts the entity out of
+    // the drawing plane.
+    bool frame(const Transform2D& place, Transform2D& out) const {
+        if (!given) {
+            out = place;
+            return true;
+        }
+        Transform2D ocs;
+        if (!extrusion_to_world(n[0], n[1], n[2], ocs)) return false;
+        out = ocs.is_identity() ? place : compose(place, ocs);
+        return true;
+    }
+};
+
 // The real values of the given codes, in their order, every one required; a
 // code given twice takes its last value. False when one is missing or any of
-// them is not a number.
+// them is not a number. The other pairs go to `extrusion` when given.
 template <std::size_t N>
-bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<double, N>& values) {
+bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<double, N>& values,
+                Extrusion* extrusion = nullptr) {
     std::array<bool, N> have{};
     for (const PairView& p : g) {
         const auto it = std::find(codes.begin(), codes.end(), p.code);
-        if (it == codes.end()) continue;
+        if (it == codes.end()) {
+            if (extrusion != nullptr) extrusion->take(p);
+            continue;
+        }
         const auto slot = static_cast<std::size_t>(it - codes.begin());
         if (!try_parse_double(p.value, values[slot])) return false;
         have[slot] = true;
@@ -170,16 +200,29 @@ bool read_reals(const Group& g, const std::array<int, N>& codes, std::array<doub
     return std::all_of(have.begin(), have.end(), [](bool h) { return h; });
 }
 
-bool read_line(const Group& g, geom::Ring& chain) {
+// The map from an LWPOLYLINE's own coordinates to the world (Extrusion).
+bool entity_frame(const Group& g, const Transform2D& place, Transform2D& frame) {
+    Extrusion extrusion;
+    for (const PairView& p : g) extrusion.take(p);
+    return extrusion.frame(place, frame);
+}
+
+bool read_line(const Group& g, const Transform2D& place, geom::Ring& chain) {
     std::array<double, 4> v;
     if (!read_reals(g, std::array{10, 20, 11, 21}, v)) return false;
     chain = {geom::Point{v[0], v[1]}, geom::Point{v[2], v[3]}};
+    if (!place.is_identity()) transform_points(place, chain);
     return true;
 }
 
-bool read_arc(const Group& g, const DxfImportSettings& settings, geom::Ring& chain) {
+// Points are made in the arc's own coordinates and then mapped: a mirror
+// turns the arc the other way, a non-uniform scale makes it elliptical.
+bool read_arc(const Group& g, const DxfImportSettings& settings, const Transform2D& place, geom::Ring& chain) {
     std::array<double, 5> v;
-    if (!read_reals(g, std::array{10, 20, 40, 50, 51}, v)) return false;
+    Extrusion extrusion;
+    if (!read_reals(g, std::array{10, 20, 40, 50, 51}, v, &extrusion)) return false;
+    Transform2D frame;
+    if (!extrusion.frame(place, frame)) return false;
     const double cx = v[0];
     const double cy = v[1];
     const double r = v[2];
@@ -203,25 +246,29 @@ bool read_arc(const Group& g, const DxfImportSettings& settings, geom::Ring& cha
     const double sweep = end - start;
     if (!std::isfinite(sweep)) return false;
 
-    const std::int32_t n = arc_segment_count(r, sweep, settings.curve_tolerance);
+    const std::int32_t n = arc_segment_count(r * frame.max_scale(), sweep, settings.curve_tolerance);
     chain.clear();
     chain.reserve(static_cast<std::size_t>(n) + 1);
     for (std::int32_t i = 0; i <= n; ++i) {
         const double angle = (i * sweep / n + start) * kPi / 180.0;
         chain.push_back(geom::Point{cx + r * std::cos(angle), cy + r * std::sin(angle)});
     }
+    if (!frame.is_identity()) transform_points(frame, chain);
     return true;
 }
 
-bool read_circle(const Group& g, const DxfImportSettings& settings, Contour& contour) {
+bool read_circle(const Group& g, const DxfImportSettings& settings, const Transform2D& place, Contour& contour) {
     std::array<double, 3> v;
-    if (!read_reals(g, std::array{10, 20, 40}, v)) return false;
+    Extrusion extrusion;
+    if (!read_reals(g, std::array{10, 20, 40}, v, &extrusion)) return false;
+    Transform2D frame;
+    if (!extrusion.frame(place, frame)) return false;
     const double cx = v[0];
     const double cy = v[1];
     const double r = v[2];
     if (!(r > 0.0)) return false;
     const double tol = std::max(settings.curve_tolerance, 0.1);
-    const std::int32_t n = clamp_count(std::ceil((r * kTwoPi) / tol), 24, 256);
+    const std::int32_t n = clamp_count(std::ceil((r * frame.max_scale() * kTwoPi) / tol), 24, 256);
     geom::Ring ring;
     ring.reserve(static_cast<std::size_t>(n) + 1);
     for (std::int32_t i = 0; i < n; ++i) {
@@ -229,6 +276,7 @@ bool read_circle(const Group& g, const DxfImportSettings& settings, Contour& con
         ring.push_back(geom::Point{cx + r * std::cos(angle), cy + r * std::sin(angle)});
     }
     ring.push_back(ring.front());
+    if (!frame.is_identity()) transform_points(frame, ring);
     contour.area = contour_area(ring);
     contour.ring = std::move(ring);
     return true;
@@ -291,7 +339,8 @@ struct BulgeArc {
     double uy = 0.0;
 };
 
-BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double curve_tolerance) {
+// `scale` is how much the polyline's placement stretches it.
+BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double curve_tolerance, double scale) {
     BulgeArc arc;
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -302,7 +351,7 @@ BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, dou
     arc.sin_half = 2.0 / k;
     arc.sweep = 4.0 * std::atan(bulge);
     const double r = arc.chord * k / 4.0;  // may overflow: the count is then 128
-    arc.n = arc_segment_count(r, std::abs(arc.sweep) * 180.0 / kPi, curve_tolerance);
+    arc.n = arc_segment_count(r * scale, std::abs(arc.sweep) * 180.0 / kPi, curve_tolerance);
     arc.ux = dx / arc.chord;
     arc.uy = dy / arc.chord;
     return arc;
@@ -347,8 +396,11 @@ private:
 
 // An outline can flatten to far more points than its vertices: the budget is
 // checked before any of them is made.
-bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const PointBudget& budget,
-                     Contour& contour) {
+bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Transform2D& place,
+                     const PointBudget& budget, Contour& contour) {
+    Transform2D frame;
+    if (!entity_frame(g, place, frame)) return false;
+    const double scale = frame.max_scale();
     std::vector<geom::Point> vertices;
     std::vector<double> bulges;
     PointCollector collect(vertices, &bulges);
@@ -372,7 +424,7 @@ bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Po
     // vertex's bulge shapes the closing segment.
     const std::size_t count = vertices.size();
     auto arc_after = [&](std::size_t i) {
-        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], settings.curve_tolerance);
+        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], settings.curve_tolerance, scale);
     };
     std::size_t points = count;
     for (std::size_t i = 0; i < count; ++i) points += inner_points(arc_after(i));
@@ -388,6 +440,7 @@ bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Po
     // Two vertices joined by arcs (a circle drawn as a polyline) enclose area;
     // without arcs fewer than three vertices never do.
     if (ring.size() < 3) return false;
+    if (!frame.is_identity()) transform_points(frame, ring);
     return make_contour(std::move(ring), contour);
 }
 
@@ -459,7 +512,9 @@ std::vector<double> clamped_uniform_knots(std::size_t n, std::size_t p) {
     return u;
 }
 
-bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& chain) {
+// Control points are world coordinates; a block's placement maps them, which
+// maps the curve exactly.
+bool read_spline(const Group& g, const DxfImportSettings& settings, const Transform2D& place, geom::Ring& chain) {
     std::vector<geom::Point> points;
     PointCollector collect(points);
     std::vector<double> knots;
@@ -483,6 +538,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
         }
     }
     collect.finish();
+    if (!place.is_identity()) transform_points(place, points);
     const std::size_t n = points.size();
     if (n < 2) return false;
     const std::size_t p = std::min(static_cast<std::size_t>(degree), n - 1);
@@ -514,7 +570,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
 
 // Appends what the group yields and returns the number of its points.
 std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, const PointBudget& budget,
-                            DxfFileGeometry& out) {
+                            const Transform2D& place, DxfFileGeometry& out) {
     const std::string_view type = g.front().value;
     geom::Ring chain;
     Contour contour;
@@ -529,15 +585,15 @@ std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, c
         return n;
     };
     if (type == "LINE") {
-        if (read_line(g, chain)) return keep_chain();
+        if (read_line(g, place, chain)) return keep_chain();
     } else if (type == "ARC") {
-        if (read_arc(g, settings, chain)) return keep_chain();
+        if (read_arc(g, settings, place, chain)) return keep_chain();
     } else if (type == "CIRCLE") {
-        if (read_circle(g, settings, contour)) return keep_contour();
+        if (read_circle(g, settings, place, contour)) return keep_contour();
     } else if (type == "LWPOLYLINE") {
-        if (read_lwpolyline(g, settings, budget, contour)) return keep_contour();
+        if (read_lwpolyline(g, settings, place, budget, contour)) return keep_contour();
     } else if (type == "SPLINE") {
-        if (read_spline(g, settings, chain)) return keep_chain();
+        if (read_spline(g, settings, place, chain)) return keep_chain();
     }
     return 0;
 }
@@ -638,20 +694,32 @@ private:
     bool at_end_ = false;
 };
 
+// The header's $INSUNITS, when the group is the HEADER section (a header
+// is one group: its variables hold no code 0).
+void read_declared_units(const Group& g, std::int32_t& units) {
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        if (g[i].code == 9 && g[i].value == "$INSUNITS" && g[i + 1].code == 70) {
+            std::int32_t value = 0;
+            if (try_parse_int(g[i + 1].value, value)) units = value;
+        }
+    }
+}
+
 // Groups are cut at every code-0 pair and interpreted as soon as they are
 // complete; each entity stands alone, so one that fails is simply dropped.
 // Lack of memory is no fault of the entity: it ends the read, so that a part
 // never goes missing in silence. The group is the caller's, so that the line
-// source may keep its text.
+// source may keep its text. Block definitions are kept as they come, and
+// placed after the last group.
 template <class Lines>
 DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings& settings, std::size_t max_points) {
     DxfFileGeometry out;
     PointBudget budget(max_points);
-    auto flush = [&] {
-        if (group.empty()) return;
+    BlockTable blocks;
+    auto read_entity = [&](const Group& g, const Transform2D& place) {
         std::size_t points = 0;
         try {
-            points = interpret_group(group, settings, budget, out);
+            points = interpret_group(g, settings, budget, place, out);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const DxfTooLarge&) {
@@ -659,7 +727,18 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         } catch (const std::exception&) {
             // A bad entity: drop it.
         }
-        budget.add(points);
+        if (points == 0 && is_geometry_type(g.front().value)) count_passed_over(out.passed_over, g.front().value);
+        return points;
+    };
+    auto flush = [&] {
+        if (group.empty()) return;
+        const std::size_t kept = blocks.kept_pairs();
+        if (blocks.take(group)) {
+            budget.add(blocks.kept_pairs() - kept);
+        } else {
+            if (group.front().value == "SECTION") read_declared_units(group, out.declared_units);
+            budget.add(read_entity(group, Transform2D{}));
+        }
         group.clear();
     };
     PairView pair{};
@@ -672,6 +751,15 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         }
     }
     flush();
+    BlockExpansion expansion;
+    // Every placed entity counts, even one that yields nothing, so that a
+    // block multiplied without end is refused, not read for ever.
+    expansion.entity = [&](const Group& g, const Transform2D& place) {
+        budget.add(std::max<std::size_t>(read_entity(g, place), 1));
+    };
+    expansion.copy = [&] { budget.add(1); };
+    expansion.insert_passed_over = [&] { count_passed_over(out.passed_over, "INSERT"); };
+    blocks.expand(expansion);
     return out;
 }
 
@@ -694,6 +782,8 @@ DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImport
         return read_groups(lines, group, settings, kMaxDxfPoints);
     } catch (const DxfTooLarge& e) {
         throw DxfTooLarge(std::string(e.what()) + ": " + path_to_utf8(path));
+    } catch (const DxfSelfInsertingBlock& e) {
+        throw DxfSelfInsertingBlock(std::string(e.what()) + ": " + path_to_utf8(path));
     }
 }
 

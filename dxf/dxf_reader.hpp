@@ -1,14 +1,17 @@
 #pragma once
 
-// Reading one ASCII DXF file into open point chains and closed contours.
-// LINE, ARC and SPLINE become open chains; CIRCLE and closed LWPOLYLINE
-// become contours, the polyline's bulged segments flattened like arcs.
-// Everything else is passed over; bad pairs and bad entities are dropped
-// without a message. Lack of memory (std::bad_alloc) is never taken for a
-// bad entity: it ends the read.
+// Reading one ASCII DXF file into open point chains and closed contours, in
+// world coordinates. LINE, ARC and SPLINE become open chains; CIRCLE and
+// closed LWPOLYLINE become contours, the polyline's bulged segments
+// flattened like arcs. Entities inside block definitions are read only where
+// INSERTs place them (dxf/blocks.hpp). Everything else is passed over, and
+// the geometry among it is counted by type; bad pairs are dropped without a
+// message. Lack of memory (std::bad_alloc) is never taken for a bad entity:
+// it ends the read.
 
 #include "dxf/contour.hpp"
 #include "dxf/import_settings.hpp"
+#include "dxf/passed_over.hpp"
 #include "geometry/primitives.hpp"
 
 #include <cstddef>
@@ -31,6 +34,12 @@ struct DxfPair {
 struct DxfFileGeometry {
     std::vector<geom::Ring> open_chains;  // at least two points each, not closed
     std::vector<Contour> contours;
+    // Geometry passed over: bad, open or tilted entities of the types read,
+    // INSERTs that place nothing, and the types not read (POLYLINE, ELLIPSE...).
+    DxfPassedOver passed_over;
+    // The header's $INSUNITS (1 inches, 4 millimetres, 5 centimetres...); 0
+    // when the drawing declares none.
+    std::int32_t declared_units = 0;
 };
 
 // Effective spline degrees above this are dropped as bad entities: no CAD
@@ -46,6 +55,13 @@ inline constexpr std::size_t kMaxDxfPoints = 20'000'000;
 
 // The refusal of a file whose entities flatten to more than the limit.
 class DxfTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The refusal of a drawing whose placed block inserts itself, directly or
+// through other blocks: it would place its entities without end.
+class DxfSelfInsertingBlock : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -69,12 +85,14 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
                              const std::vector<double>& knots, std::int32_t degree);
 
 // Throws DxfTooLarge "DXF too large (over <max_points> points)" when the
-// entities flatten to more points than max_points.
+// entities flatten to more points than max_points (every entity placed from
+// a block counts at least one, every pair kept of a block definition one),
+// and DxfSelfInsertingBlock when a placed block inserts itself.
 DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& settings,
                               std::size_t max_points = kMaxDxfPoints);
 // Throws std::runtime_error "Cannot open DXF: <path>" when the file cannot be
-// opened, and DxfTooLarge with ": <path>" added when it is refused; a read
-// error part way ends reading with what was read.
+// opened, and DxfTooLarge or DxfSelfInsertingBlock with ": <path>" added when
+// it is refused; a read error part way ends reading with what was read.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings);
 
 }  // namespace plv

@@ -733,18 +733,22 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
 }
 
 std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& inputs,
-                                 const DxfImportSettings& settings) {
+                                 const DxfImportSettings& settings, std::vector<DxfFileReport>* reports) {
     std::vector<Part> parts;
+    std::vector<DxfFileReport> said;
     for (const std::filesystem::path& file : collect_dxf_files(inputs)) {
         std::vector<Part> file_parts;
         try {
-            file_parts = parts_from_geometry(read_dxf_file(file, settings), file, settings);
+            DxfFileGeometry geometry = read_dxf_file(file, settings);
+            if (reports != nullptr) said.push_back(DxfFileReport{std::move(geometry.passed_over), geometry.declared_units});
+            file_parts = parts_from_geometry(std::move(geometry), file, settings);
         } catch (const std::bad_alloc&) {
             throw std::runtime_error("Out of memory reading DXF: " + path_to_utf8(file));
         }
         parts.insert(parts.end(), std::make_move_iterator(file_parts.begin()),
                      std::make_move_iterator(file_parts.end()));
     }
+    if (reports != nullptr) *reports = std::move(said);
     return parts;
 }
 

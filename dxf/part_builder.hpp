@@ -52,8 +52,9 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
 // in file order. Any error ("DXF input not found: ", "Cannot open DXF: ",
 // "DXF too large ...: ", "Out of memory reading DXF: ", "DXF part too far
 // from the origin for its size: ", a file-system error) ends the call with no
-// parts.
+// parts. When reports is given it receives one report per file read, in
+// file order.
 std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& inputs,
-                                 const DxfImportSettings& settings);
+                                 const DxfImportSettings& settings, std::vector<DxfFileReport>* reports = nullptr);
 
 }  // namespace plv

@@ -62,10 +62,11 @@ bool cache_entry_matches(const DxfCacheEntry& entry, const FileStamp& stamp,
 std::shared_ptr<const std::vector<plv::Part>> DxfParseCache::find(const std::string& key,
                                                                   const FileStamp& stamp,
                                                                   const plv::DxfImportSettings& settings,
-                                                                  double scale) const {
+                                                                  double scale, plv::DxfFileReport* report) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = entries_.find(key);
     if (it == entries_.end() || !cache_entry_matches(it->second, stamp, settings, scale)) return nullptr;
+    if (report != nullptr) *report = it->second.report;
     return it->second.parts;
 }
 
@@ -85,8 +86,12 @@ DxfParseCache& dxf_parse_cache() {
     return *cache;
 }
 
-std::vector<plv::Part> read_dxf_file(const fs::path& file, const plv::DxfImportSettings& settings) {
-    return plv::load_dxf_parts({file}, settings);
+std::vector<plv::Part> read_dxf_file(const fs::path& file, const plv::DxfImportSettings& settings,
+                                     plv::DxfFileReport& report) {
+    std::vector<plv::DxfFileReport> reports;
+    std::vector<plv::Part> parts = plv::load_dxf_parts({file}, settings, &reports);
+    if (!reports.empty()) report = std::move(reports.front());
+    return parts;
 }
 
 namespace {
@@ -101,14 +106,16 @@ std::vector<plv::Part> with_quantity(const std::vector<plv::Part>& parts, std::i
 
 std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFileReader& reader,
                                              const std::string& path, std::int32_t quantity,
-                                             plv::DxfImportSettings settings, double scale) {
+                                             plv::DxfImportSettings settings, double scale,
+                                             plv::DxfFileReport* report) {
     settings.quantity = 1;
     const std::string key = selected_file_key(path);
     const fs::path file = plv::path_from_utf8(path);
     const FileStamp stamp = file_stamp(file);
-    if (auto cached = cache.find(key, stamp, settings, scale)) return with_quantity(*cached, quantity);
+    if (auto cached = cache.find(key, stamp, settings, scale, report)) return with_quantity(*cached, quantity);
 
-    std::vector<plv::Part> parts = reader(file, settings);
+    plv::DxfFileReport said;
+    std::vector<plv::Part> parts = reader(file, settings, said);
     if (std::abs(scale - 1.0) >= 1e-9) {
         for (plv::Part& part : parts) part.shape = geom::scale_polygon(part.shape, scale);
     }
@@ -121,7 +128,9 @@ std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFil
     entry.min_area = settings.min_area;
     entry.scale = scale;
     entry.parts = std::make_shared<const std::vector<plv::Part>>(parts);
+    entry.report = said;
     cache.insert(key, std::move(entry));
+    if (report != nullptr) *report = std::move(said);
     for (plv::Part& part : parts) part.quantity = quantity;
     return parts;
 }
@@ -132,10 +141,13 @@ std::vector<plv::Part> load_part_file_cached(const std::string& path, std::int32
 }
 
 std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings, DxfParseCache& cache,
-                                                    const PartFileReader& reader) {
+                                                    const PartFileReader& reader, std::vector<FileLoadNote>* notes) {
     std::vector<plv::Part> result;
     const std::vector<SelectedFile>& files = settings.files;
+    if (notes != nullptr) notes->clear();
     if (files.empty()) return result;
+    // One per file, each written by its own task.
+    std::vector<FileLoadNote> said(files.size());
     const std::size_t batch = static_cast<std::size_t>(std::max<std::int32_t>(settings.load_threads, 1));
     for (std::size_t first = 0; first < files.size(); first += batch) {
         const std::size_t end = std::min(files.size(), first + batch);
@@ -147,14 +159,19 @@ std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings,
             tasks.push_back(std::async(std::launch::async, [&cache, &reader, path = files[i].path,
                                                              quantity = files[i].quantity,
                                                              import = settings.import_settings,
-                                                             scale = settings.input_scale] {
-                return load_part_file_cached(cache, reader, path, quantity, import, scale);
+                                                             scale = settings.input_scale, note = &said[i]] {
+                return load_part_file_cached(cache, reader, path, quantity, import, scale, &note->report);
             }));
         }
         std::exception_ptr failure;
-        for (auto& task : tasks) {
+        for (std::size_t k = 0; k < tasks.size(); ++k) {
+            auto& task = tasks[k];
             try {
                 std::vector<plv::Part> parts = task.get();
+                FileLoadNote& note = said[first + k];
+                note.path = files[first + k].path;
+                note.quantity = files[first + k].quantity;
+                note.parts = parts.size();
                 if (!failure) result.insert(result.end(), std::make_move_iterator(parts.begin()),
                                             std::make_move_iterator(parts.end()));
             } catch (...) {
@@ -163,11 +180,12 @@ std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings,
         }
         if (failure) std::rethrow_exception(failure);
     }
+    if (notes != nullptr) *notes = std::move(said);
     return result;
 }
 
-std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings) {
-    return load_selected_parts_parallel(settings, dxf_parse_cache(), read_dxf_file);
+std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings, std::vector<FileLoadNote>* notes) {
+    return load_selected_parts_parallel(settings, dxf_parse_cache(), read_dxf_file, notes);
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 // minimum area, input scale) are unchanged; the quantity asked for never
 // causes a read.
 
+#include "app/core/load_notes.hpp"
 #include "app/core/run_settings.hpp"
 #include "dxf/import_settings.hpp"
 #include "engine/model.hpp"
@@ -46,6 +47,8 @@ struct DxfCacheEntry {
     // Already scaled, each with quantity 1; shared so that the lock covers
     // only a pointer copy.
     std::shared_ptr<const std::vector<plv::Part>> parts;
+    // What the read said beyond the parts, told again on every load.
+    plv::DxfFileReport report;
 };
 
 // True when `entry` was made from this file state with these settings.
@@ -57,10 +60,11 @@ bool cache_entry_matches(const DxfCacheEntry& entry, const FileStamp& stamp,
 // removed.
 class DxfParseCache {
 public:
-    // The entry's parts when it is there and valid, else null.
+    // The entry's parts when it is there and valid, else null; its report
+    // into `report` when given.
     std::shared_ptr<const std::vector<plv::Part>> find(const std::string& key, const FileStamp& stamp,
-                                                       const plv::DxfImportSettings& settings,
-                                                       double scale) const;
+                                                       const plv::DxfImportSettings& settings, double scale,
+                                                       plv::DxfFileReport* report = nullptr) const;
     void insert(const std::string& key, DxfCacheEntry entry);
     std::size_t size() const;
 
@@ -73,28 +77,34 @@ private:
 // tasks of detached workers may still reach it while the process ends).
 DxfParseCache& dxf_parse_cache();
 
-// Reads the parts of one file (the DXF reader in the program; tests count
-// and delay their reads).
-using PartFileReader =
-    std::function<std::vector<plv::Part>(const std::filesystem::path& file, const plv::DxfImportSettings&)>;
+// Reads the parts of one file and what the read said of it (the DXF reader
+// in the program; tests count and delay their reads).
+using PartFileReader = std::function<std::vector<plv::Part>(
+    const std::filesystem::path& file, const plv::DxfImportSettings&, plv::DxfFileReport& report)>;
 // The DXF reader on a list holding this one file.
-std::vector<plv::Part> read_dxf_file(const std::filesystem::path& file, const plv::DxfImportSettings& settings);
+std::vector<plv::Part> read_dxf_file(const std::filesystem::path& file, const plv::DxfImportSettings& settings,
+                                     plv::DxfFileReport& report);
 
 // One loading task: the file's parts, from the cache when it holds a valid
 // entry, else read (without any lock held), scaled and stored. Every part
 // carries `quantity`. Read failures propagate and leave the cache unchanged.
+// The read's report goes into `report` when given, from the cache or not.
 std::vector<plv::Part> load_part_file_cached(const std::string& path, std::int32_t quantity,
                                              const plv::DxfImportSettings& settings, double scale);
 std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFileReader& reader,
                                              const std::string& path, std::int32_t quantity,
-                                             plv::DxfImportSettings settings, double scale);
+                                             plv::DxfImportSettings settings, double scale,
+                                             plv::DxfFileReport* report = nullptr);
 
 // The parts of every file of settings.files, in job-list order. Reads only
 // files, load_threads, import_settings and input_scale. The first failure
 // in job-list order is raised after the rest of its batch has finished;
-// later batches are not started.
-std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings);
+// later batches are not started. When notes is given it receives one note
+// per file, in job-list order.
+std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings,
+                                                    std::vector<FileLoadNote>* notes = nullptr);
 std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings, DxfParseCache& cache,
-                                                    const PartFileReader& reader);
+                                                    const PartFileReader& reader,
+                                                    std::vector<FileLoadNote>* notes = nullptr);
 
 }  // namespace app

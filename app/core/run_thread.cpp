@@ -53,7 +53,11 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
                      ResultViews* previous) {
     GuiState& state = context.state;
     try {
-        std::vector<plv::Part> parts = load ? load(settings) : load_selected_parts_parallel(settings);
+        std::vector<FileLoadNote> notes;
+        std::vector<plv::Part> parts = load ? load(settings) : load_selected_parts_parallel(settings, &notes);
+        // Said before anything else can fail, since it may be why nothing loaded.
+        const std::string said = load_notes_text(notes, settings.input_scale);
+        if (!said.empty()) context.log(said);
         const std::vector<plv::Part> drawn = editor_entities_to_parts(settings.drawing);
         parts.insert(parts.end(), drawn.begin(), drawn.end());
         if (parts.empty()) throw std::runtime_error("No se encontraron perfiles cerrados.");

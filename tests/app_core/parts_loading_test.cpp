@@ -32,6 +32,7 @@ struct CountingReader {
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, std::string> failures;  // file name -> error text
     std::map<std::string, int> parts_per_file;
+    std::map<std::string, plv::DxfFileReport> reports;  // what the read says of a file
 
     int count(const std::string& name) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -39,7 +40,7 @@ struct CountingReader {
     }
 
     PartFileReader reader() {
-        return [this](const fs::path& file, const plv::DxfImportSettings& settings) {
+        return [this](const fs::path& file, const plv::DxfImportSettings& settings, plv::DxfFileReport& report) {
             const std::string name = file.filename().string();
             std::chrono::milliseconds delay{0};
             std::string failure;
@@ -51,6 +52,7 @@ struct CountingReader {
                 if (auto it = delays.find(name); it != delays.end()) delay = it->second;
                 if (auto it = failures.find(name); it != failures.end()) failure = it->second;
                 if (auto it = parts_per_file.find(name); it != parts_per_file.end()) parts = it->second;
+                if (auto it = reports.find(name); it != reports.end()) report = it->second;
             }
             const int now = ++active;
             int seen = most_active.load();
@@ -328,6 +330,36 @@ TEST_F(PartsLoading, RefusedDrawingIsAnErrorOfTheLoad) {
         EXPECT_EQ(std::string(e.what()), "DXF too large (over 20000000 points): " + settings.files[1].path);
     }
     EXPECT_EQ(cache_.size(), 1u);
+}
+
+// Each file's note (its path and copies as listed, its part count and what
+// its read said) comes back in job-list order, from the cache as from a read.
+TEST_F(PartsLoading, NotesComeInJobListOrderAndFromTheCache) {
+    plv::DxfFileReport ellipses;
+    ellipses.passed_over = {{"ELLIPSE", 2}};
+    ellipses.declared_units = 1;
+    reader_.reports["b.dxf"] = ellipses;
+    reader_.parts_per_file["c.dxf"] = 0;
+    reader_.delays["a.dxf"] = std::chrono::milliseconds(30);
+    RunSettings settings;
+    settings.load_threads = 3;
+    settings.files = {{make_file("a.dxf"), 1}, {make_file("b.dxf"), 2}, {make_file("c.dxf"), 5}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FileLoadNote> notes;
+        load_selected_parts_parallel(settings, cache_, reader_.reader(), &notes);
+        ASSERT_EQ(notes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(notes[i].path, settings.files[i].path);
+            EXPECT_EQ(notes[i].quantity, settings.files[i].quantity);
+        }
+        EXPECT_EQ(notes[0].parts, 1u);
+        EXPECT_TRUE(notes[0].report.passed_over.empty());
+        EXPECT_EQ(notes[1].report.passed_over, ellipses.passed_over);
+        EXPECT_EQ(notes[1].report.declared_units, 1);
+        EXPECT_EQ(notes[2].parts, 0u);
+    }
+    EXPECT_EQ(reader_.count("b.dxf"), 1);
 }
 
 TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {

@@ -220,3 +220,18 @@ TEST(RunThread, FailedGpuEvaluationsAreLoggedOncePerRun) {
 }
 
 }  // namespace
+
+// What loading found is logged when the run starts, before the search and
+// before a failure for want of parts.
+TEST(RunThread, LoadNotesAreLoggedFirst) {
+    RunHarness h;
+    RunSettings s = small_run();
+    s.files = {{fixture("dxfp__polylines.dxf"), 3}};
+    run_thread_body(s, h.context);
+    ASSERT_EQ(h.log.size(), 1u);
+    EXPECT_EQ(h.log[0], "Aviso: " + fixture("dxfp__polylines.dxf") + ": geometria no leida: POLYLINE 12\r\n" +
+                            "Aviso: " + fixture("dxfp__polylines.dxf") +
+                            ": no dio ninguna pieza cerrada; sus 3 copias pedidas no se anidan.\r\n");
+    std::lock_guard<std::mutex> lock(h.state.state_mutex);
+    EXPECT_EQ(h.state.run_message, "Error: No se encontraron perfiles cerrados.\r\n");
+}

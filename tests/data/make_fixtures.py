@@ -18,6 +18,7 @@ import os
 import random
 
 import ezdxf
+import ezdxf.path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -215,12 +216,57 @@ def make_generated():
     rows.append(("l_with_notch_square.dxf", 2, 0, 6400 + 400, 1e-9))
 
     # A square drawn inside a block definition that is never inserted: the
-    # reader takes block entities like drawing entities.
+    # block adds nothing.
     doc, msp = new_doc()
     block = doc.blocks.new("PLATE")
     block.add_lwpolyline(rect(0, 0, 30, 20), close=True)
     save(doc, "block_only.dxf")
-    rows.append(("block_only.dxf", 1, 0, 600.0, 1e-9))
+    rows.append(("block_only.dxf", 0, 0, 0.0, 1e-9))
+
+    # A 160 x 80 plate of LINEs whose three holes are written with the
+    # extrusion 0, 0, -1, as mirroring CAD programs write them: their own x
+    # is the negated world x, and their arcs and bulges turn the other way.
+    # An obround LWPOLYLINE slot (bulged ends), a CIRCLE and a round hole of
+    # two ARCs. Read unmirrored, every hole would lie left of the plate.
+    doc, msp = new_doc()
+    for a, b in [((0, 0), (160, 0)), ((160, 0), (160, 80)), ((160, 80), (0, 80)), ((0, 80), (0, 0))]:
+        msp.add_line(a, b)
+    down = {"extrusion": (0, 0, -1)}
+    msp.add_lwpolyline([(-20, 30, 1), (-20, 50, 0), (-50, 50, 1), (-50, 30, 0)], format="xyb", close=True,
+                       dxfattribs=down)
+    msp.add_circle((-80, 40), 12, dxfattribs=down)
+    msp.add_arc((-125, 40), 15, 90, 270, dxfattribs=down)
+    msp.add_arc((-125, 40), 15, 270, 90, dxfattribs=down)
+    save(doc, "mirrored_holes_plate.dxf")
+    area = 160 * 80 - slot_area(30, 10) - math.pi * 144 - math.pi * 225
+    rows.append(("mirrored_holes_plate.dxf", 1, 3, area, 0.005))
+
+    # A 200 x 100 plate of LINEs whose holes are blocks: a pointed tab
+    # (block HOLE, base point 10, 0) inserted three times, once mirrored near
+    # the right edge, where unmirrored it would cross the edge; and a block
+    # PAIR of two INSERTs of block ROUND (a circle of radius 5), placed twice,
+    # once turned a quarter. A block TITLE that no INSERT places would be a
+    # part of its own.
+    doc, msp = new_doc()
+    for a, b in [((0, 0), (200, 0)), ((200, 0), (200, 100)), ((200, 100), (0, 100)), ((0, 100), (0, 0))]:
+        msp.add_line(a, b)
+    hole = doc.blocks.new("HOLE", base_point=(10, 0))
+    hole.add_lwpolyline([(10, -6), (22, -6), (28, 0), (22, 6), (10, 6)], close=True)
+    round_hole = doc.blocks.new("ROUND")
+    round_hole.add_circle((0, 0), 5)
+    pair = doc.blocks.new("PAIR")
+    pair.add_blockref("ROUND", (0, 0))
+    pair.add_blockref("ROUND", (0, 20))
+    title = doc.blocks.new("TITLE")
+    title.add_lwpolyline(rect(0, 0, 300, 40), close=True)
+    msp.add_blockref("HOLE", (20, 50))
+    msp.add_blockref("HOLE", (60, 50))
+    msp.add_blockref("HOLE", (190, 50), dxfattribs={"xscale": -1})
+    msp.add_blockref("PAIR", (110, 20))
+    msp.add_blockref("PAIR", (150, 80), dxfattribs={"rotation": 90})
+    save(doc, "block_holes_plate.dxf")
+    area = 200 * 100 - 3 * (144 + 36) - 4 * math.pi * 25
+    rows.append(("block_holes_plate.dxf", 1, 7, area, 0.005))
     return rows
 
 
@@ -228,20 +274,34 @@ def make_generated():
 # Independent loop analysis of the copied real drawings.
 # ---------------------------------------------------------------------------
 
+def world_entities(entities):
+    """The entities with every INSERT replaced by what it places (ezdxf's own
+    block expansion, array copies and nested INSERTs included), all in world
+    coordinates."""
+    for e in entities:
+        if e.dxftype() != "INSERT":
+            yield e
+        elif e.mcount > 1:
+            for copy in e.multi_insert():
+                yield from world_entities(copy.virtual_entities())
+        else:
+            yield from world_entities(e.virtual_entities())
+
+
 def edges_of(doc):
     """(start, end, points) per LINE/ARC, and closed loops of CIRCLE/closed LWPOLYLINE."""
     edges, loops = [], []
-    for e in doc.modelspace():
+    for e in world_entities(doc.modelspace()):
         t = e.dxftype()
         if t == "LINE":
             a, b = e.dxf.start, e.dxf.end
             edges.append([(a.x, a.y), (b.x, b.y)])
         elif t == "ARC":
             edges.append([(p.x, p.y) for p in e.flattening(0.0005)])
-        elif t == "CIRCLE":
+        elif t in ("CIRCLE", "ELLIPSE"):
             loops.append([(p.x, p.y) for p in e.flattening(0.0005)][:-1])
         elif t == "LWPOLYLINE" and e.closed:
-            loops.append([(p[0], p[1]) for p in e.get_points()])
+            loops.append([(p.x, p.y) for p in ezdxf.path.make_path(e).flattening(0.0005)][:-1])
     return edges, loops
 
 
@@ -312,6 +372,9 @@ REAL = [
     ("dns___4.dxf", 0.01),
     ("dxfp__arc1.dxf", 0),
     ("dxfp__polylines.dxf", 0),
+    ("45kb__plate.dxf", 0.005),
+    ("p3s__p3steelprov11.dxf", 0.005),
+    ("p3s__marcosolov9.dxf", 0.005),
 ]
 
 
@@ -341,6 +404,32 @@ def main():
                         c = v.dxf.center
                         f.write(f"{name}\tARC\t{c.x!r}\t{c.y!r}\t{v.dxf.radius!r}\t"
                                 f"{v.dxf.start_angle!r}\t{v.dxf.end_angle!r}\n")
+
+    # Blocks placed in column and row arrays, scaled, turned and mirrored,
+    # with a nested INSERT, and the box of what ezdxf places for each drawing
+    # (its own expansion of every INSERT and array copy, in world
+    # coordinates). An uneven scale is left out where it would shear a turned
+    # nested INSERT, which ezdxf's expansion cannot represent.
+    with open(os.path.join(HERE, "block_arrays.tsv"), "w", newline="\n") as f:
+        f.write("# file\toutlines\tmin_x\tmin_y\tmax_x\tmax_y  (ezdxf, written by make_fixtures.py)\n")
+        for name, sx, sy, inner in [("block_array_mirrored.dxf", -1.5, 1.5, 45), ("block_array_uneven.dxf", 2, 0.5, 0)]:
+            doc, msp = new_doc()
+            tab = doc.blocks.new("T", base_point=(5, 1))
+            tab.add_lwpolyline([(5, 1), (15, 1), (15, 5), (5, 5)], close=True)
+            nest = doc.blocks.new("N", base_point=(2, 3))
+            nest.add_blockref("T", (10, 10), dxfattribs={"xscale": -1, "rotation": inner})
+            nest.add_circle((0, 0), 3)
+            msp.add_blockref("N", (100, 50), dxfattribs={
+                "xscale": sx, "yscale": sy, "rotation": 70, "column_count": 3, "row_count": 2,
+                "column_spacing": 40, "row_spacing": 25})
+            save(doc, name)
+            xs, ys, count = [], [], 0
+            for e in world_entities(doc.modelspace()):
+                count += 1
+                for v in ezdxf.path.make_path(e).flattening(0.0005):
+                    xs.append(v.x)
+                    ys.append(v.y)
+            f.write(f"{name}\t{count}\t{min(xs)!r}\t{min(ys)!r}\t{max(xs)!r}\t{max(ys)!r}\n")
 
     # Points of the real splines at the parameters the reader samples, for a
     # check of the B-spline evaluation against ezdxf's own.

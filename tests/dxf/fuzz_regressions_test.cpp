@@ -33,3 +33,13 @@ TEST(DxfFuzzRegressions, RefusalOverThePointLimitIsClean) {
     EXPECT_THROW(plv::read_dxf_text(text, plv::DxfImportSettings{}, 1000), plv::DxfTooLarge);
     EXPECT_EQ(plv::fuzz::check_dxf_input(text, 1000), "");
 }
+
+// A placed block that inserts itself is refused, and the check takes that
+// refusal as a clean outcome.
+TEST(DxfFuzzRegressions, SelfInsertingBlockRefusalIsClean) {
+    std::ifstream in(plv::test::data_dir() / "fuzz-regressions" / "self_inserting_block.dxf", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    EXPECT_THROW(plv::read_dxf_text(text, plv::DxfImportSettings{}), plv::DxfSelfInsertingBlock);
+    EXPECT_EQ(plv::fuzz::check_dxf_input(text), "");
+}

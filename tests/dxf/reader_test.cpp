@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -188,7 +190,7 @@ TEST(DxfPairs, CrLfReadsLikeLf) {
     EXPECT_EQ(a.contours[0].area, b.contours[0].area);
 }
 
-TEST(DxfPairs, TypesAreCaseSensitiveAndSectionsAreNotTracked) {
+TEST(DxfPairs, TypesAreCaseSensitiveAndBlockEntitiesAreNotDrawingEntities) {
     Groups lower = line(0, 0, 1, 1);
     lower[0].second = "line";
     const Groups block = Groups{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}} +
@@ -196,9 +198,8 @@ TEST(DxfPairs, TypesAreCaseSensitiveAndSectionsAreNotTracked) {
     // Pairs before the first code 0 belong to no entity.
     const std::string text = dxf_text(Groups{{10, "1"}, {20, "1"}} + lower + block) + entities(line(2, 2, 3, 3));
     const auto g = read(text);
-    ASSERT_EQ(g.open_chains.size(), 2u);
-    EXPECT_EQ(g.open_chains[0][0].x, 5.0);  // the block's line, in block coordinates
-    EXPECT_EQ(g.open_chains[1][0].x, 2.0);
+    ASSERT_EQ(g.open_chains.size(), 1u);  // the block is placed nowhere
+    EXPECT_EQ(g.open_chains[0][0].x, 2.0);
 }
 
 // ---- LINE ---------------------------------------------------------------------
@@ -515,6 +516,111 @@ TEST(DxfLwpolyline, EzdxfBulgedDrawingsReadOnTheirTrueOutlines) {
             }
         }
     }
+}
+
+// ---- Extrusion direction ---------------------------------------------------------
+
+namespace {
+
+Groups with_extrusion(Groups g, const std::string& nx, const std::string& ny, const std::string& nz) {
+    return g + Groups{{210, nx}, {220, ny}, {230, nz}};
+}
+
+geom::BoundingBox box_of(const plv::DxfFileGeometry& g) {
+    geom::BoundingBox box;
+    for (const auto& c : g.open_chains) box = geom::box_union(box, geom::ring_bounds(c));
+    for (const auto& c : g.contours) box = geom::box_union(box, geom::ring_bounds(c.ring));
+    return box;
+}
+
+}  // namespace
+
+// Arcs, circles and polylines written with the extrusion 0, 0, -1 lie at the
+// negated x of the file, and turn the other way; a direction a hair off the
+// axis is the axis; a tilted one is passed over.
+TEST(DxfExtrusion, EntitiesAreReadInWorldCoordinates) {
+    Groups bulged{{0, "LWPOLYLINE"}, {70, "1"}, {10, "10"}, {20, "0"}, {42, "1"}, {10, "20"}, {20, "0"}};
+    const struct {
+        const char* name;
+        Groups entity;
+        bool read;
+        geom::BoundingBox box;  // of what was read
+    } cases[] = {
+        {"arc up", arc(10, 0, 5, "0", "90"), true, {10, 0, 15, 5}},
+        {"arc down", with_extrusion(arc(10, 0, 5, "0", "90"), "0", "0", "-1"), true, {-15, 0, -10, 5}},
+        {"arc down, long direction", with_extrusion(arc(10, 0, 5, "0", "90"), "0.0", "0.0", "-3.5"), true,
+         {-15, 0, -10, 5}},
+        {"arc nearly down", with_extrusion(arc(10, 0, 5, "0", "90"), "1e-12", "0", "-1"), true, {-15, 0, -10, 5}},
+        {"circle down", with_extrusion(circle(10, 3, 5), "0", "0", "-1"), true, {-15, -2, -5, 8}},
+        {"bulged polyline down", with_extrusion(bulged, "0", "0", "-1"), true, {-20, -5, -10, 0}},
+        {"line keeps world points", with_extrusion(line(1, 2, 3, 4), "0", "0", "-1"), true, {1, 2, 3, 4}},
+        {"arc tilted", with_extrusion(arc(10, 0, 5, "0", "90"), "0", "1", "0"), false, {}},
+        {"circle tilted", with_extrusion(circle(10, 3, 5), "0.2", "0", "1"), false, {}},
+        {"polyline tilted", with_extrusion(bulged, "0", "0.001", "-1"), false, {}},
+        {"zero direction is absent", with_extrusion(circle(10, 3, 5), "0", "0", "0"), true, {5, -2, 15, 8}},
+    };
+    for (const auto& c : cases) {
+        const auto g = read(entities(c.entity));
+        EXPECT_EQ(g.open_chains.size() + g.contours.size(), c.read ? 1u : 0u) << c.name;
+        if (!c.read) continue;
+        const geom::BoundingBox box = box_of(g);
+        EXPECT_NEAR(box.min_x, c.box.min_x, 0.05) << c.name;
+        EXPECT_NEAR(box.min_y, c.box.min_y, 0.05) << c.name;
+        EXPECT_NEAR(box.max_x, c.box.max_x, 0.05) << c.name;
+        EXPECT_NEAR(box.max_y, c.box.max_y, 0.05) << c.name;
+    }
+}
+
+// The mirrored arc still runs from its start angle to its end angle: in the
+// world it turns clockwise, from the mirror of its start point.
+TEST(DxfExtrusion, MirroredArcTurnsTheOtherWayOnARealDrawing) {
+    std::ifstream in(plv::test::data_dir() / "dxfp__arc1.dxf", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto g = read(text);
+    ASSERT_EQ(g.open_chains.size(), 1u);
+    const auto& chain = g.open_chains[0];
+    // ezdxf's start_point and end_point of the arc, in world coordinates.
+    EXPECT_NEAR(chain.front().x, -650.7636241845747, 1e-9);
+    EXPECT_NEAR(chain.front().y, 347.31722078748624, 1e-9);
+    EXPECT_NEAR(chain.back().x, -650.8118013497037, 1e-9);
+    EXPECT_NEAR(chain.back().y, 347.52569238629405, 1e-9);
+    const double cx = -650.0541823996996;
+    const double cy = 347.5909732684974;
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const double turn = (chain[i - 1].x - cx) * (chain[i].y - cy) - (chain[i - 1].y - cy) * (chain[i].x - cx);
+        EXPECT_LT(turn, 0.0) << i;  // clockwise
+        EXPECT_NEAR(std::hypot(chain[i].x - cx, chain[i].y - cy), 0.7604262403327394, 1e-9);
+    }
+}
+
+// ---- What is passed over ---------------------------------------------------------
+
+// Geometry that yields nothing is counted by type, a POLYLINE once with its
+// vertices; annotation never is. The header's $INSUNITS is handed back.
+TEST(DxfPassedOver, GeometryIsCountedAnnotationIsNot) {
+    const Groups annotation = Groups{{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "A"}} + Groups{{0, "MTEXT"}, {1, "B"}} +
+                              Groups{{0, "DIMENSION"}, {10, "0"}} + Groups{{0, "HATCH"}, {10, "0"}} +
+                              Groups{{0, "POINT"}, {10, "1"}, {20, "1"}} + Groups{{0, "ATTDEF"}, {1, "x"}} +
+                              Groups{{0, "ATTRIB"}, {1, "x"}} + Groups{{0, "VIEWPORT"}, {10, "0"}};
+    const Groups polyline = Groups{{0, "POLYLINE"}, {66, "1"}, {70, "1"}} +
+                            Groups{{0, "VERTEX"}, {10, "0"}, {20, "0"}} + Groups{{0, "VERTEX"}, {10, "5"}, {20, "0"}} +
+                            Groups{{0, "VERTEX"}, {10, "5"}, {20, "5"}} + Groups{{0, "SEQEND"}};
+    Groups bad_line = line(0, 0, 1, 1);
+    bad_line[2].second = "x";
+    const Groups tilted = arc(0, 0, 5, "0", "90") + Groups{{210, "1"}, {230, "0"}};
+    const Groups header{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"},
+                        {70, "1"}, {0, "ENDSEC"}};
+    const auto g = read(dxf_text(header) +
+                        entities(annotation + polyline + polyline + closed_lwpolyline({{0, 0}, {4, 0}, {4, 4}}, 0) +
+                                 bad_line + tilted + line(0, 0, 1, 1) + circle(0, 0, 1) +
+                                 Groups{{0, "ELLIPSE"}, {10, "0"}} + Groups{{0, "INSERT"}, {2, "NONE"}}));
+    const plv::DxfPassedOver expected{{"ARC", 1}, {"ELLIPSE", 1}, {"INSERT", 1}, {"LINE", 1}, {"LWPOLYLINE", 1},
+                                      {"POLYLINE", 2}};
+    EXPECT_EQ(g.passed_over, expected);
+    EXPECT_EQ(g.declared_units, 1);
+    EXPECT_EQ(g.open_chains.size(), 1u);
+    EXPECT_EQ(g.contours.size(), 1u);
+    EXPECT_EQ(read(entities(line(0, 0, 1, 1))).declared_units, 0);
 }
 
 // ---- SPLINE -------------------------------------------------------------------

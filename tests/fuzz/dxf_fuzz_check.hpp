@@ -5,7 +5,7 @@
 // its parts under two sets of settings, and check what every part must be.
 // Returns an empty string when all holds, else what failed. A refusal (over
 // max_points, or a part too far out, with the error naming the file) is a
-// clean outcome.
+// clean outcome, as is a placed block that inserts itself.
 
 #include "dxf/dxf_reader.hpp"
 #include "dxf/part_builder.hpp"
@@ -32,6 +32,9 @@ inline std::string check_dxf_input(std::string_view text, std::size_t max_points
             geometry = read_dxf_text(text, settings, max_points);
         } catch (const DxfTooLarge&) {
             // Refused before its points were made; a file load adds the path.
+            continue;
+        } catch (const DxfSelfInsertingBlock&) {
+            // A placed block that inserts itself; a file load adds the path.
             continue;
         }
         for (const auto& chain : geometry.open_chains) {

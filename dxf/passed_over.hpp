@@ -1,0 +1,34 @@
+#pragma once
+
+// Geometry that a drawing holds and the reader does not turn into outlines,
+// counted per entity type so that the user hears of it. Annotation (texts,
+// dimensions, hatches, points, attributes, viewports) is not geometry and is
+// never counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace plv {
+
+// Entity type -> how many of that type were passed over, by type name.
+using DxfPassedOver = std::map<std::string, std::size_t, std::less<>>;
+
+// True for the entity types that describe geometry: the five the reader
+// reads (passed over when open, bad or tilted out of the drawing plane),
+// INSERT (a block it cannot place) and the curve, polyline and solid types
+// it does not read.
+bool is_geometry_type(std::string_view type);
+
+// Adds one of this type.
+void count_passed_over(DxfPassedOver& counts, std::string_view type);
+
+// What reading one file said beyond its parts.
+struct DxfFileReport {
+    DxfPassedOver passed_over;
+    std::int32_t declared_units = 0;  // the header's $INSUNITS, 0 when none
+};
+
+}  // namespace plv

@@ -1,0 +1,81 @@
+#include "app/core/load_notes.hpp"
+#include "app/core/parts_loading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::FileLoadNote;
+
+FileLoadNote note(const std::string& path, std::size_t parts, plv::DxfPassedOver passed_over = {},
+                  std::int32_t units = 0, std::int32_t quantity = 1) {
+    FileLoadNote n;
+    n.path = path;
+    n.quantity = quantity;
+    n.parts = parts;
+    n.report.passed_over = std::move(passed_over);
+    n.report.declared_units = units;
+    return n;
+}
+
+}  // namespace
+
+// What a run's log says of the files it loaded, fact by fact.
+TEST(LoadNotes, EachFactIsOneLine) {
+    const struct {
+        const char* name;
+        std::vector<FileLoadNote> notes;
+        double input_scale;
+        std::string text;
+    } cases[] = {
+        {"nothing to say", {note("a.dxf", 1), note("b.dxf", 3, {}, 4)}, 1.0, ""},
+        {"passed over, by type",
+         {note("a.dxf", 1, {{"POLYLINE", 12}, {"ELLIPSE", 1}, {"LWPOLYLINE", 3}})},
+         1.0,
+         "Aviso: a.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE 3, POLYLINE 12\r\n"},
+        {"no part", {note("a.dxf", 1), note("c.dxf", 0, {}, 0, 7)}, 1.0,
+         "Aviso: c.dxf: no dio ninguna pieza cerrada; sus 7 copias pedidas no se anidan.\r\n"},
+        {"inches read as millimetres", {note("a.dxf", 1, {}, 1)}, 1.0,
+         "Aviso: a.dxf: el dibujo declara sus unidades en pulgadas y se lee en milimetros.\r\n"},
+        {"millimetres read as inches", {note("a.dxf", 1, {}, 4)}, 25.4,
+         "Aviso: a.dxf: el dibujo declara sus unidades en milimetros y se lee en pulgadas.\r\n"},
+        {"centimetres", {note("a.dxf", 1, {}, 5)}, 1.0,
+         "Aviso: a.dxf: el dibujo declara sus unidades en centimetros y se lee en milimetros.\r\n"},
+        {"units that match", {note("a.dxf", 1, {}, 1)}, 25.4, ""},
+        {"a code without a name", {note("a.dxf", 1, {}, 99)}, 1.0,
+         "Aviso: a.dxf: el dibujo declara sus unidades en codigo 99 y se lee en milimetros.\r\n"},
+        {"all three, files in order",
+         {note("b.dxf", 0, {{"POLYLINE", 2}}, 1, 4), note("a.dxf", 0)},
+         1.0,
+         "Aviso: b.dxf: geometria no leida: POLYLINE 2\r\n"
+         "Aviso: b.dxf: no dio ninguna pieza cerrada; sus 4 copias pedidas no se anidan.\r\n"
+         "Aviso: b.dxf: el dibujo declara sus unidades en pulgadas y se lee en milimetros.\r\n"
+         "Aviso: a.dxf: no dio ninguna pieza cerrada; su copia pedida no se anida.\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::load_notes_text(c.notes, c.input_scale), c.text) << c.name;
+    }
+}
+
+// Real drawings through the real reader and the process cache: what each
+// passes over, whether it gives a part, and what units it declares.
+TEST(LoadNotes, RealDrawingsThroughTheReader) {
+    const std::string dir = PLV_TEST_DATA_DIR;
+    app::RunSettings settings;
+    settings.files = {{dir + "/open_chains.dxf", 2}, {dir + "/dxfp__polylines.dxf", 3}, {dir + "/inch_plate.dxf", 1},
+                      {dir + "/block_holes_plate.dxf", 1}};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<FileLoadNote> notes;
+        app::load_selected_parts_parallel(settings, &notes);
+        EXPECT_EQ(app::load_notes_text(notes, 1.0),
+                  "Aviso: " + dir + "/open_chains.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE 1, POLYLINE 1\r\n" +
+                      "Aviso: " + dir + "/dxfp__polylines.dxf: geometria no leida: POLYLINE 12\r\n" + "Aviso: " + dir +
+                      "/dxfp__polylines.dxf: no dio ninguna pieza cerrada; sus 3 copias pedidas no se anidan.\r\n" +
+                      "Aviso: " + dir +
+                      "/inch_plate.dxf: el dibujo declara sus unidades en pulgadas y se lee en milimetros.\r\n")
+            << round;
+    }
+}
