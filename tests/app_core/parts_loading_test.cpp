@@ -344,8 +344,11 @@ TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {
     const geom::BoundingBox a = plv::part_bounds(mm[0]);
     const geom::BoundingBox b = plv::part_bounds(inches[0]);
     EXPECT_NEAR(b.max_x, a.max_x * 25.4, 1e-9 * b.max_x);
+    // The holes' circles are flattened to the same chord length in
+    // millimetres, so 25.4 times finer in the drawing's units.
     EXPECT_NEAR(plv::part_net_area(inches[0]), plv::part_net_area(mm[0]) * 25.4 * 25.4,
-                1e-9 * plv::part_net_area(inches[0]));
+                1e-3 * plv::part_net_area(inches[0]));
+    EXPECT_GT(inches[0].shape.holes[0].size(), mm[0].shape.holes[0].size());
 
     settings.files.push_back({std::string(PLV_TEST_DATA_DIR) + "/no_such_file.dxf", 1});
     try {
@@ -354,6 +357,41 @@ TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("DXF input not found: ", 0), 0u) << e.what();
     }
+}
+
+// The panel's tolerances are millimetres whatever the drawing's units: a
+// plate drawn in inches, whose holes stand 0.1 in apart (within 0.2 of each
+// other) and whose second part is under 1 square inch, reads as its twin
+// drawn in millimetres.
+TEST(PartsLoadingRealReader, InchDrawingReadsAsItsMillimetreTwin) {
+    struct Case {
+        const char* file;
+        double scale;
+    };
+    const Case cases[] = {{"mm_plate_close_holes.dxf", 1.0}, {"inch_plate_close_holes.dxf", 25.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DxfParseCache cache;
+        const auto parts = load_part_file_cached(cache, read_dxf_file, std::string(PLV_TEST_DATA_DIR) + "/" + c.file,
+                                                 1, plv::DxfImportSettings{}, c.scale);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0].shape.holes.size(), 2u);
+        EXPECT_NEAR(plv::part_bounds(parts[0]).max_x, 2 * 25.4, 1e-9);
+        EXPECT_NEAR(plv::part_net_area(parts[0]), (2 - 2 * 0.09) * 645.16, 1e-6);
+        EXPECT_TRUE(parts[1].shape.holes.empty());
+        EXPECT_NEAR(plv::part_net_area(parts[1]), 0.4 * 645.16, 1e-6);
+    }
+}
+
+// A real plate drawn in inches in short LINE segments: read with the input
+// scale 25.4, every hole an independent reader finds is there.
+TEST(PartsLoadingRealReader, RealInchPlateKeepsItsHoles) {
+    DxfParseCache cache;
+    const auto parts = load_part_file_cached(cache, read_dxf_file,
+                                             std::string(PLV_TEST_DATA_DIR) + "/avd__skateboard_plate_in.dxf", 1,
+                                             plv::DxfImportSettings{}, 25.4);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].shape.holes.size(), 16u);
 }
 
 }  // namespace

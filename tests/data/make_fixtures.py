@@ -18,6 +18,7 @@ import os
 import random
 
 import ezdxf
+from ezdxf.math import rational_bspline_from_arc
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -224,6 +225,46 @@ def make_generated():
     return rows
 
 
+def plate_with_close_holes(msp, k):
+    """A 2 x 1 plate of LINEs with two 0.3 square holes of LINEs 0.1 apart,
+    their lines interleaved in the file, and beside it a 0.8 x 0.5 part (all
+    lengths times k)."""
+    def lines_of(pts):
+        return [((a[0] * k, a[1] * k), (b[0] * k, b[1] * k)) for a, b in zip(pts, pts[1:] + pts[:1])]
+    for a, b in lines_of(rect(0, 0, 2, 1)):
+        msp.add_line(a, b)
+    for one, two in zip(lines_of(rect(0.6, 0.35, 0.3, 0.3)), lines_of(rect(1.0, 0.35, 0.3, 0.3))):
+        msp.add_line(*one)
+        msp.add_line(*two)
+    msp.add_lwpolyline([(x * k, y * k) for x, y in rect(2.5, 0, 0.8, 0.5)], close=True)
+
+
+def make_units_and_weights():
+    rows = []
+    # The same plate in inches and in millimetres: read with the input scale
+    # 25.4 and 1, they must give the same parts.
+    doc, msp = new_doc(units=1)
+    plate_with_close_holes(msp, 1.0)
+    save(doc, "inch_plate_close_holes.dxf")
+    doc, msp = new_doc(units=4)
+    plate_with_close_holes(msp, 25.4)
+    save(doc, "mm_plate_close_holes.dxf")
+    k2 = 25.4 * 25.4
+    rows.append(("mm_plate_close_holes.dxf", 2, 2, (2 - 2 * 0.09 + 0.4) * k2, 1e-9))
+
+    # A disc of radius 50 as a rational quadratic SPLINE (weights 1 and
+    # sqrt(2)/2), as NURBS modellers write circles.
+    doc, msp = new_doc()
+    nurbs = rational_bspline_from_arc(center=(0, 0), radius=50, start_angle=0, end_angle=360)
+    msp.add_rational_spline(nurbs.control_points, nurbs.weights(), degree=nurbs.degree, knots=nurbs.knots())
+    save(doc, "rational_spline_circle.dxf")
+    tool = doc.modelspace().query("SPLINE")[0].construction_tool()
+    pts = [(p.x, p.y) for p in tool.approximate(segments=20000)]
+    assert abs(shoelace(pts[:-1]) / (math.pi * 2500) - 1) < 1e-6
+    rows.append(("rational_spline_circle.dxf", 1, 0, math.pi * 2500, 0.005))
+    return rows
+
+
 # ---------------------------------------------------------------------------
 # Independent loop analysis of the copied real drawings.
 # ---------------------------------------------------------------------------
@@ -316,7 +357,7 @@ REAL = [
 
 
 def main():
-    rows = make_generated()
+    rows = make_generated() + make_units_and_weights()
     for name, tol in REAL:
         n, parts, holes, area = analyse(name)
         rows.append((n, parts, holes, area, tol))
