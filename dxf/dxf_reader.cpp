@@ -391,19 +391,54 @@ bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Po
     return make_contour(std::move(ring), contour);
 }
 
+// A control point of a rational spline in homogeneous coordinates: its
+// weight times its position, and the weight.
+struct Weighted {
+    double x;
+    double y;
+    double w;
+};
+
+geom::Point lerp(const geom::Point& a, const geom::Point& b, double alpha) {
+    return geom::Point{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y)};
+}
+
+Weighted lerp(const Weighted& a, const Weighted& b, double alpha) {
+    return Weighted{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y), a.w + alpha * (b.w - a.w)};
+}
+
 class BSpline {
 public:
     // knots must hold at least n + p + 1 values; p = min(degree, n - 1).
-    BSpline(const std::vector<geom::Point>& points, const std::vector<double>& knots, std::int32_t p)
+    // Weights, when given, hold one positive value per control point.
+    BSpline(const std::vector<geom::Point>& points, const std::vector<double>& knots, std::int32_t p,
+            const std::vector<double>* weights = nullptr)
         : points_(points), knots_(knots), p_(static_cast<std::size_t>(p)), work_(p_ + 1) {
         monotone_ = std::is_sorted(knots_.begin(), knots_.end());
+        if (weights != nullptr) {
+            lifted_.reserve(points_.size());
+            for (std::size_t i = 0; i < points_.size(); ++i) {
+                const double w = (*weights)[i];
+                lifted_.push_back(Weighted{points_[i].x * w, points_[i].y * w, w});
+            }
+            weighted_work_.resize(p_ + 1);
+        }
     }
 
     geom::Point at(double t) {
         const std::size_t n = points_.size();
+        if (t >= knots_[n]) return points_[n - 1];
+        const std::size_t k = span(t);
+        if (lifted_.empty()) return de_boor(points_, work_, k, t);
+        const Weighted h = de_boor(lifted_, weighted_work_, k, t);
+        return geom::Point{h.x / h.w, h.y / h.w};
+    }
+
+private:
+    std::size_t span(double t) const {
+        const std::size_t n = points_.size();
         const std::size_t p = p_;
         const std::vector<double>& u = knots_;
-        if (t >= u[n]) return points_[n - 1];
         std::size_t k = p;
         if (monotone_) {
             // Sorted knots: the span holding t is unique, so the search may
@@ -421,7 +456,14 @@ public:
                 }
             }
         }
-        for (std::size_t j = 0; j <= p; ++j) work_[j] = points_[j + k - p];
+        return k;
+    }
+
+    template <class P>
+    P de_boor(const std::vector<P>& points, std::vector<P>& work, std::size_t k, double t) const {
+        const std::size_t p = p_;
+        const std::vector<double>& u = knots_;
+        for (std::size_t j = 0; j <= p; ++j) work[j] = points[j + k - p];
         for (std::size_t r = 1; r <= p; ++r) {
             for (std::size_t j = p; j >= r; --j) {
                 const double lo = u[j + k - p];
@@ -429,19 +471,18 @@ public:
                 double alpha = std::abs(denom) <= 1e-12 ? 0.0 : (t - lo) / denom;
                 if (alpha < 0.0) alpha = 0.0;
                 if (alpha > 1.0) alpha = 1.0;
-                const geom::Point a = work_[j - 1];
-                const geom::Point b = work_[j];
-                work_[j] = geom::Point{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y)};
+                work[j] = lerp(work[j - 1], work[j], alpha);
             }
         }
-        return work_[p];
+        return work[p];
     }
 
-private:
     const std::vector<geom::Point>& points_;
     const std::vector<double>& knots_;
     std::size_t p_;
     std::vector<geom::Point> work_;
+    std::vector<Weighted> lifted_;
+    std::vector<Weighted> weighted_work_;
     bool monotone_ = false;
 };
 
@@ -463,6 +504,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
     std::vector<geom::Point> points;
     PointCollector collect(points);
     std::vector<double> knots;
+    std::vector<double> weights;
     std::int32_t degree = 3;
     for (const PairView& p : g) {
         double value;
@@ -475,6 +517,10 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
                 if (!try_parse_double(p.value, value)) return false;
                 knots.push_back(value);
                 break;
+            case 41:
+                if (!try_parse_double(p.value, value)) return false;
+                weights.push_back(value);
+                break;
             case 71:
                 if (!try_parse_int(p.value, degree)) return false;
                 if (degree < 1) degree = 1;
@@ -485,6 +531,12 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
     collect.finish();
     const std::size_t n = points.size();
     if (n < 2) return false;
+    // Weights are one per control point, all positive, or the spline cannot
+    // be told; without any it is a plain B-spline.
+    if (!weights.empty() &&
+        (weights.size() != n || !std::all_of(weights.begin(), weights.end(), [](double w) { return w > 0.0; }))) {
+        return false;
+    }
     const std::size_t p = std::min(static_cast<std::size_t>(degree), n - 1);
     if (p > static_cast<std::size_t>(kMaxSplineDegree)) return false;
     if (knots.size() < n + p + 1) knots = clamped_uniform_knots(n, p);
@@ -502,7 +554,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
     const double step = std::max(0.6 * settings.curve_tolerance, 0.35);
     const std::int32_t s = clamp_count(std::ceil(length / step), 32, 900);
 
-    BSpline spline(points, knots, static_cast<std::int32_t>(p));
+    BSpline spline(points, knots, static_cast<std::int32_t>(p), weights.empty() ? nullptr : &weights);
     chain.clear();
     for (std::int32_t i = 0; i <= s; ++i) {
         const double t = (static_cast<double>(i) / s) * (t1 - t0) + t0;

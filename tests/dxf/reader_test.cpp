@@ -602,6 +602,42 @@ TEST(DxfSpline, MatchesEzdxfOnARealDrawing) {
     EXPECT_EQ(checked, 38);
 }
 
+// A circle of radius 50 written as a rational quadratic spline (weights 1 and
+// sqrt(2)/2, by ezdxf): every sample lies on the circle. Weights of 1 read
+// bit for bit as no weights; weights that do not fit the control points drop
+// the spline.
+TEST(DxfSpline, WeightsMakeARationalSpline) {
+    const auto g = plv::read_dxf_file(plv::test::data_dir() / "rational_spline_circle.dxf", plv::DxfImportSettings{});
+    ASSERT_EQ(g.open_chains.size(), 1u);
+    const auto& circle_chain = g.open_chains[0];
+    EXPECT_GT(circle_chain.size(), 200u);
+    for (const auto& p : circle_chain) EXPECT_NEAR(std::hypot(p.x, p.y), 50.0, 1e-9) << p.x << " " << p.y;
+
+    const std::vector<std::pair<double, double>> pts{{0, 0}, {10, 20}, {30, 20}, {40, 0}, {60, 5}};
+    const auto plain = read(entities(spline(pts, {})));
+    auto with_weights = [&](std::vector<std::string> w) {
+        Groups s = spline(pts, {});
+        for (const std::string& v : w) s.push_back({41, v});
+        return read(entities(s));
+    };
+    const auto ones = with_weights({"1", "1", "1", "1", "1"});
+    ASSERT_EQ(plain.open_chains.size(), 1u);
+    ASSERT_EQ(ones.open_chains.size(), 1u);
+    ASSERT_EQ(ones.open_chains[0].size(), plain.open_chains[0].size());
+    for (std::size_t i = 0; i < plain.open_chains[0].size(); ++i) {
+        EXPECT_EQ(ones.open_chains[0][i].x, plain.open_chains[0][i].x);
+        EXPECT_EQ(ones.open_chains[0][i].y, plain.open_chains[0][i].y);
+    }
+    // A heavier middle point pulls the curve towards it.
+    const auto heavy = with_weights({"1", "1", "5", "1", "1"});
+    ASSERT_EQ(heavy.open_chains.size(), 1u);
+    EXPECT_GT(geom::ring_bounds(heavy.open_chains[0]).max_y, geom::ring_bounds(plain.open_chains[0]).max_y);
+    for (const auto& bad : {std::vector<std::string>{"1", "1", "1"}, {"1", "1", "0", "1", "1"},
+                            {"1", "1", "-2", "1", "1"}, {"1", "1", "x", "1", "1"}}) {
+        EXPECT_TRUE(with_weights(bad).open_chains.empty()) << bad[2];
+    }
+}
+
 TEST(DxfSpline, EvaluateBsplineEdgeCases) {
     const std::vector<geom::Point> pts{{0, 0}, {10, 20}, {30, 20}, {40, 0}};
     const std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
