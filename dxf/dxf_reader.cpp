@@ -388,7 +388,7 @@ bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Po
     // Two vertices joined by arcs (a circle drawn as a polyline) enclose area;
     // without arcs fewer than three vertices never do.
     if (ring.size() < 3) return false;
-    return make_contour(std::move(ring), contour);
+    return make_contour(std::move(ring), contour, std::max(settings.join_tolerance, 0.001));
 }
 
 // A control point of a rational spline in homogeneous coordinates: its
@@ -706,7 +706,7 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
             points = interpret_group(group, settings, budget, out);
         } catch (const std::bad_alloc&) {
             throw;
-        } catch (const DxfTooLarge&) {
+        } catch (const DxfRefused&) {
             throw;
         } catch (const std::exception&) {
             // A bad entity: drop it.
@@ -746,6 +746,8 @@ DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImport
         return read_groups(lines, group, settings, kMaxDxfPoints);
     } catch (const DxfTooLarge& e) {
         throw DxfTooLarge(std::string(e.what()) + ": " + path_to_utf8(path));
+    } catch (const DxfTooFarOut& e) {
+        throw DxfTooFarOut(std::string(e.what()) + ": " + path_to_utf8(path));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "dxf/contour.hpp"
 #include "dxf/import_settings.hpp"
+#include "dxf/refusals.hpp"
 #include "geometry/primitives.hpp"
 
 #include <cstddef>
@@ -44,12 +45,6 @@ inline constexpr std::int32_t kMaxSplineDegree = 25;
 // memory.
 inline constexpr std::size_t kMaxDxfPoints = 20'000'000;
 
-// The refusal of a file whose entities flatten to more than the limit.
-class DxfTooLarge : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string trim(std::string_view text);
 // Standard decimal conversions after trim; characters after the number are
@@ -69,11 +64,12 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
                              const std::vector<double>& knots, std::int32_t degree);
 
 // Throws DxfTooLarge "DXF too large (over <max_points> points)" when the
-// entities flatten to more points than max_points.
+// entities flatten to more points than max_points, and DxfTooFarOut when a
+// closed polyline collapses far out (make_contour).
 DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& settings,
                               std::size_t max_points = kMaxDxfPoints);
 // Throws std::runtime_error "Cannot open DXF: <path>" when the file cannot be
-// opened, and DxfTooLarge with ": <path>" added when it is refused; a read
+// opened, and a DxfRefused with ": <path>" added when it is refused; a read
 // error part way ends reading with what was read.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings);
 

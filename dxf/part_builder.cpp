@@ -404,7 +404,7 @@ bool close_chain(geom::Ring& chain, double tol, Contour& contour) {
     }
     if (!closable) return false;
     chain.back() = chain.front();
-    return make_contour(std::move(chain), contour);
+    return make_contour(std::move(chain), contour, tol);
 }
 
 // ---- Classification ---------------------------------------------------------
@@ -572,18 +572,6 @@ bool all_finite(const geom::Polygon& shape) {
     return finite(shape.outer) && std::all_of(shape.holes.begin(), shape.holes.end(), finite);
 }
 
-// A part whose coordinates are so large that fewer than about a million
-// steps of the doubles there span it: near the origin its points would be
-// where the file puts them, out there they are not, and nothing read of it
-// (which ends meet, which points survive, what holds what) is what the
-// drawing says.
-bool too_far_out(const geom::Ring& outer) {
-    const geom::BoundingBox box = geom::ring_bounds(outer);
-    const double far = std::max({std::abs(box.min_x), std::abs(box.max_x), std::abs(box.min_y), std::abs(box.max_y)});
-    const double step = std::nextafter(far, HUGE_VAL) - far;
-    return std::max(box.width(), box.height()) < 0x1p20 * step;
-}
-
 }  // namespace
 
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
@@ -701,17 +689,22 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
     const std::string stem = path_to_utf8(file.stem());
     const std::string source = path_to_utf8(file);
     const bool numbered = outers.size() >= 2;
+    const double span = std::max(settings.join_tolerance, 0.001);
     int number = 0;
     for (OuterWithHoles& o : outers) {
         // Judged on the outline as read, before it is moved into the shape.
         const bool far_out = too_far_out(o.outer);
+        const bool far_outline = far_out && too_far_out_spanning(o.outer, span);
         geom::Polygon shape;
         shape.outer = clean_ring(std::move(o.outer));
         shape.holes.reserve(o.holes.size());
         for (Contour& h : o.holes) shape.holes.push_back(clean_ring(std::move(h.ring)));
         shape = geom::normalize_polygon(std::move(shape));
-        if (shape.net_area() < settings.min_area || !all_finite(shape)) continue;
-        if (far_out) throw std::runtime_error("DXF part too far from the origin for its size: " + source);
+        if (shape.net_area() < settings.min_area || !all_finite(shape)) {
+            if (far_outline) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
+            continue;
+        }
+        if (far_out) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
         Part part;
         part.name = numbered ? stem + "-" + std::to_string(++number) : stem;
         part.shape = std::move(shape);
@@ -726,7 +719,12 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
                                       const DxfImportSettings& settings) {
     std::vector<Contour> contours = std::move(geometry.contours);
-    std::vector<Contour> joined = join_chains(geometry.open_chains, settings.join_tolerance);
+    std::vector<Contour> joined;
+    try {
+        joined = join_chains(geometry.open_chains, settings.join_tolerance);
+    } catch (const DxfTooFarOut& e) {
+        throw DxfTooFarOut(std::string(e.what()) + ": " + path_to_utf8(file));
+    }
     std::vector<geom::Ring>().swap(geometry.open_chains);
     contours.insert(contours.end(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
     return build_parts(classify_contours(std::move(contours)), file, settings);

@@ -22,7 +22,9 @@ struct OuterWithHoles {
 };
 
 // Joins the open chains end to end (within max(join_tolerance, 0.001)) and
-// returns the outlines that close, in the order they were closed. When
+// returns the outlines that close, in the order they were closed. Throws
+// DxfTooFarOut (without a path) when a closed outline collapses far out
+// (make_contour). When
 // lookup_steps is given it receives the number of chain ends and boxes of
 // ends that the look-ups examined: the work of the joining, for tests.
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
@@ -38,8 +40,10 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
 
 // Parts of one file: cleaned, moved to the origin, named after the file's
 // stem ("stem", or "stem-1", "stem-2"... when the file has several outers).
-// Throws std::runtime_error "DXF part too far from the origin for its size:
-// <path>" when a part lies so far out that its coordinates cannot describe it.
+// Throws DxfTooFarOut "DXF part too far from the origin for its size: <path>"
+// when a part lies so far out that its coordinates cannot describe it, or an
+// outline dropped for want of area is too_far_out_spanning the join
+// tolerance.
 std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::filesystem::path& file,
                               const DxfImportSettings& settings);
 
