@@ -633,6 +633,8 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
 
 namespace {
 
+struct ReadError {};
+
 // The lines of a file, read in blocks of 1 MB into one buffer that is used
 // again and again, so that a large drawing is never held whole. Lines are
 // views into the buffer; the pairs of the group being collected stay valid
@@ -673,9 +675,12 @@ private:
         buf_.resize(std::max(kBlock, 2 * have));
         in_.read(buf_.data() + have, static_cast<std::streamsize>(buf_.size() - have));
         const auto got = static_cast<std::size_t>(in_.gcount());
-        // A short read is the end of the file or a read error: either ends
-        // reading with what was read.
-        if (have + got < buf_.size()) at_end_ = true;
+        // A short read ends reading at the end of the file; short of it, it
+        // is a read error, and what was read is not the drawing.
+        if (have + got < buf_.size()) {
+            if (in_.bad() || !in_.eof()) throw ReadError();
+            at_end_ = true;
+        }
         buf_.resize(have + got);
         for (PairView& p : group_) {
             const auto offset = static_cast<std::size_t>(p.value.data() - old) - keep;
@@ -735,20 +740,26 @@ DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& se
     return read_groups(lines, group, settings, max_points);
 }
 
+DxfFileGeometry read_dxf_stream(std::istream& in, const std::string& name, const DxfImportSettings& settings) {
+    Group group;
+    StreamLines lines(in, group);
+    try {
+        return read_groups(lines, group, settings, kMaxDxfPoints);
+    } catch (const ReadError&) {
+        throw std::runtime_error("Cannot read DXF: " + name);
+    } catch (const DxfTooLarge& e) {
+        throw DxfTooLarge(std::string(e.what()) + ": " + name);
+    } catch (const DxfTooFarOut& e) {
+        throw DxfTooFarOut(std::string(e.what()) + ": " + name);
+    }
+}
+
 // Read in binary: every line ends at a line feed and a carriage return before
 // it is trimmed, so both line ends read alike on every platform.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw std::runtime_error("Cannot open DXF: " + path_to_utf8(path));
-    Group group;
-    StreamLines lines(in, group);
-    try {
-        return read_groups(lines, group, settings, kMaxDxfPoints);
-    } catch (const DxfTooLarge& e) {
-        throw DxfTooLarge(std::string(e.what()) + ": " + path_to_utf8(path));
-    } catch (const DxfTooFarOut& e) {
-        throw DxfTooFarOut(std::string(e.what()) + ": " + path_to_utf8(path));
-    }
+    return read_dxf_stream(in, path_to_utf8(path), settings);
 }
 
 }  // namespace plv

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -69,8 +70,10 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
 DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& settings,
                               std::size_t max_points = kMaxDxfPoints);
 // Throws std::runtime_error "Cannot open DXF: <path>" when the file cannot be
-// opened, and a DxfRefused with ": <path>" added when it is refused; a read
-// error part way ends reading with what was read.
+// opened, "Cannot read DXF: <path>" when reading fails before the end of the
+// file, and a DxfRefused with ": <path>" added when it is refused.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings);
+// The same for a stream open for reading in binary, named `name` in errors.
+DxfFileGeometry read_dxf_stream(std::istream& in, const std::string& name, const DxfImportSettings& settings);
 
 }  // namespace plv

@@ -54,9 +54,9 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
 
 // Expands the inputs into DXF files, reads each and returns all their parts
 // in file order. Any error ("DXF input not found: ", "Cannot open DXF: ",
-// "DXF too large ...: ", "Out of memory reading DXF: ", "DXF part too far
-// from the origin for its size: ", a file-system error) ends the call with no
-// parts.
+// "Cannot read DXF: ", "DXF too large ...: ", "Out of memory reading DXF: ",
+// "DXF part too far from the origin for its size: ", a file-system error)
+// ends the call with no parts, and the parts loader caches nothing.
 std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& inputs,
                                  const DxfImportSettings& settings);
 

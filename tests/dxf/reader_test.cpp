@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <istream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -671,6 +673,55 @@ TEST(DxfFile, MissingFileFailsAndEmptyFileGivesNothing) {
     EXPECT_TRUE(empty.contours.empty());
     const auto g = plv::read_dxf_file(dir.write("one.dxf", entities(circle(0, 0, 10))), plv::DxfImportSettings{});
     EXPECT_EQ(g.contours.size(), 1u);
+}
+
+namespace {
+
+// A stream that gives the first `good` bytes of a text and then fails as a
+// disk would (the read throws), unless the whole text fits: then it ends.
+class FailingBuffer : public std::streambuf {
+public:
+    FailingBuffer(std::string text, std::size_t good) : text_(std::move(text)), good_(std::min(good, text_.size())) {
+        setg(text_.data(), text_.data(), text_.data() + good_);
+    }
+
+protected:
+    int_type underflow() override {
+        if (good_ == text_.size()) return traits_type::eof();
+        throw std::ios_base::failure("read error");
+    }
+
+private:
+    std::string text_;
+    std::size_t good_;
+};
+
+}  // namespace
+
+// A read that fails before the end of the file fails the whole read, naming
+// the file, wherever it fails; the end of the file is no failure.
+TEST(DxfFile, ReadErrorBeforeTheEndFailsTheRead) {
+    Groups g;
+    for (int i = 0; i < 60000; ++i) {
+        const Groups c = circle(i * 30.0, 0.0, 10.0);
+        g.insert(g.end(), c.begin(), c.end());
+    }
+    const std::string text = entities(g);
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+    for (const std::size_t good : {std::size_t{0}, std::size_t{100}, text.size() / 2, text.size() - 1}) {
+        SCOPED_TRACE(good);
+        FailingBuffer buffer(text, good);
+        std::istream in(&buffer);
+        try {
+            plv::read_dxf_stream(in, "plate.dxf", plv::DxfImportSettings{});
+            ADD_FAILURE() << "a failed read gave a drawing";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read DXF: plate.dxf");
+        }
+    }
+    FailingBuffer whole(text, text.size());
+    std::istream in(&whole);
+    EXPECT_EQ(plv::read_dxf_stream(in, "plate.dxf", plv::DxfImportSettings{}).contours.size(), 60000u);
 }
 
 // A file is read in blocks; what it yields must not depend on where a block
