@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -264,6 +266,8 @@ public:
         if (pending_) push();
         pending_ = false;
     }
+    // Points taken so far, the pending one included.
+    std::size_t count() const { return points_.size() + (pending_ ? 1 : 0); }
 
 private:
     void push() {
@@ -345,28 +349,53 @@ private:
     std::size_t used_ = 0;
 };
 
+// The vertices of an LWPOLYLINE (its 10, 20 and 42 pairs), taken as the
+// pairs are read and counted against the point limit, so that a polyline of
+// millions of vertices is held as points, never as pairs of text.
+class PolylineVertices {
+public:
+    PolylineVertices() : collect_(points_, &bulges_) {}
+    static bool takes(std::int32_t code) { return code == 10 || code == 20 || code == 42; }
+    void start() {
+        collect_.finish();
+        points_.clear();
+        bulges_.clear();
+        bad_ = false;
+    }
+    void take(const PairView& p, const PointBudget& budget) {
+        if (bad_) return;
+        if (!collect_.take(p)) bad_ = true;
+        // Every vertex is at least one point of the outline.
+        if (p.code == 10) budget.check(collect_.count());
+    }
+    // False when a vertex value was not a number. The points are moved out.
+    bool finish(std::vector<geom::Point>& points, std::vector<double>& bulges) {
+        collect_.finish();
+        points = std::move(points_);
+        bulges = std::move(bulges_);
+        points_.clear();
+        bulges_.clear();
+        return !bad_;
+    }
+
+private:
+    std::vector<geom::Point> points_;
+    std::vector<double> bulges_;
+    PointCollector collect_;
+    bool bad_ = false;
+};
+
 // An outline can flatten to far more points than its vertices: the budget is
 // checked before any of them is made.
-bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const PointBudget& budget,
-                     Contour& contour) {
+bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSettings& settings,
+                     const PointBudget& budget, Contour& contour) {
     std::vector<geom::Point> vertices;
     std::vector<double> bulges;
-    PointCollector collect(vertices, &bulges);
+    if (!taken.finish(vertices, bulges)) return false;
     std::int32_t flags = 0;
     for (const PairView& p : g) {
-        switch (p.code) {
-            case 10:
-            case 20:
-            case 42:
-                if (!collect.take(p)) return false;
-                break;
-            case 70:
-                if (!try_parse_int(p.value, flags)) return false;
-                break;
-            default: break;
-        }
+        if (p.code == 70 && !try_parse_int(p.value, flags)) return false;
     }
-    collect.finish();
     if ((flags & 1) == 0) return false;
     // The bulge of a vertex shapes the segment to the next one; the last
     // vertex's bulge shapes the closing segment.
@@ -565,8 +594,8 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
 }
 
 // Appends what the group yields and returns the number of its points.
-std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, const PointBudget& budget,
-                            DxfFileGeometry& out) {
+std::size_t interpret_group(const Group& g, PolylineVertices& vertices, const DxfImportSettings& settings,
+                            const PointBudget& budget, DxfFileGeometry& out) {
     const std::string_view type = g.front().value;
     geom::Ring chain;
     Contour contour;
@@ -587,7 +616,7 @@ std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, c
     } else if (type == "CIRCLE") {
         if (read_circle(g, settings, contour)) return keep_contour();
     } else if (type == "LWPOLYLINE") {
-        if (read_lwpolyline(g, settings, budget, contour)) return keep_contour();
+        if (read_lwpolyline(g, vertices, settings, budget, contour)) return keep_contour();
     } else if (type == "SPLINE") {
         if (read_spline(g, settings, chain)) return keep_chain();
     }
@@ -638,8 +667,9 @@ struct ReadError {};
 // The lines of a file, read in blocks of 1 MB into one buffer that is used
 // again and again, so that a large drawing is never held whole. Lines are
 // views into the buffer; the pairs of the group being collected stay valid
-// across a refill: their text is kept and their views moved with it. A group
-// longer than a block makes the buffer grow with it.
+// across a refill: their values are copied out of the buffer, each once, and
+// their views moved to the copies. Only a line longer than a block makes the
+// buffer grow.
 class StreamLines {
 public:
     StreamLines(std::istream& in, std::vector<PairView>& group) : in_(in), group_(group) {}
@@ -666,11 +696,9 @@ private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     void refill() {
-        const char* old = buf_.data();
-        std::size_t keep = pos_;
-        if (!group_.empty()) keep = std::min(keep, static_cast<std::size_t>(group_.front().value.data() - old));
-        buf_.erase(0, keep);
-        pos_ -= keep;
+        hold_group();
+        buf_.erase(0, pos_);
+        pos_ = 0;
         const std::size_t have = buf_.size();
         buf_.resize(std::max(kBlock, 2 * have));
         in_.read(buf_.data() + have, static_cast<std::streamsize>(buf_.size() - have));
@@ -682,10 +710,32 @@ private:
             at_end_ = true;
         }
         buf_.resize(have + got);
-        for (PairView& p : group_) {
-            const auto offset = static_cast<std::size_t>(p.value.data() - old) - keep;
-            p.value = std::string_view(buf_.data() + offset, p.value.size());
+    }
+
+    // Copies the values of the group's pairs that still lie in the buffer
+    // into held storage. A group that starts in the buffer is a new one: what
+    // was held for the last one goes.
+    void hold_group() {
+        const std::less<const char*> before;
+        const auto in_buffer = [&](const PairView& p) {
+            return !before(p.value.data(), buf_.data()) && !before(buf_.data() + buf_.size(), p.value.data());
+        };
+        if (group_.empty() || in_buffer(group_.front())) {
+            held_.clear();
+            moved_ = 0;
         }
+        if (moved_ >= group_.size()) return;
+        std::size_t size = 0;
+        for (std::size_t i = moved_; i < group_.size(); ++i) size += group_[i].value.size();
+        std::string& block = held_.emplace_back(size, '\0');
+        std::size_t at = 0;
+        for (std::size_t i = moved_; i < group_.size(); ++i) {
+            PairView& p = group_[i];
+            std::copy(p.value.begin(), p.value.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+            p.value = std::string_view(block.data() + at, p.value.size());
+            at += p.value.size();
+        }
+        moved_ = group_.size();
     }
 
     std::istream& in_;
@@ -693,22 +743,31 @@ private:
     std::string buf_;
     std::size_t pos_ = 0;
     bool at_end_ = false;
+    // Values of the group being collected, copied out of the buffer; a deque,
+    // so that adding a block never moves the others.
+    std::deque<std::string> held_;
+    std::size_t moved_ = 0;  // leading pairs of the group whose values are held
 };
 
 // Groups are cut at every code-0 pair and interpreted as soon as they are
 // complete; each entity stands alone, so one that fails is simply dropped.
 // Lack of memory is no fault of the entity: it ends the read, so that a part
 // never goes missing in silence. The group is the caller's, so that the line
-// source may keep its text.
+// source may keep its text. The vertices of a polyline and the control
+// points of a spline are counted against the point limit as they are read,
+// so that a refused file never holds more of them than the limit.
 template <class Lines>
 DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings& settings, std::size_t max_points) {
     DxfFileGeometry out;
     PointBudget budget(max_points);
+    PolylineVertices vertices;
+    enum class Kind { other, polyline, spline } kind = Kind::other;
+    std::size_t control_points = 0;
     auto flush = [&] {
         if (group.empty()) return;
         std::size_t points = 0;
         try {
-            points = interpret_group(group, settings, budget, out);
+            points = interpret_group(group, vertices, settings, budget, out);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const DxfRefused&) {
@@ -724,7 +783,15 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         if (pair.code == 0) {
             flush();
             group.push_back(pair);
+            kind = pair.value == "LWPOLYLINE" ? Kind::polyline : pair.value == "SPLINE" ? Kind::spline : Kind::other;
+            if (kind == Kind::polyline) vertices.start();
+            control_points = 0;
         } else if (!group.empty()) {
+            if (kind == Kind::polyline && PolylineVertices::takes(pair.code)) {
+                vertices.take(pair, budget);
+                continue;
+            }
+            if (kind == Kind::spline && pair.code == 10) budget.check(++control_points);
             group.push_back(pair);
         }
     }

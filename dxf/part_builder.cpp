@@ -210,8 +210,11 @@ public:
         : pending_(pending), tol_(tol), inverse_cell_(1.0 / (2.0 * tol)), tree_({}, 0, pending) {
         std::size_t ends = 0;
         for (const auto& c : chains) ends += c.empty() ? 0 : 2;
+        // Ends that meet share a cell, so a drawing of closed outlines has
+        // about half as many cells as ends: the table starts with one slot an
+        // end and doubles whenever it is half full.
         std::size_t cap = 16;
-        while (cap < 2 * ends) cap *= 2;
+        while (cap < ends) cap *= 2;
         mask_ = cap - 1;
         slots_.assign(cap, Slot{});
         // Count per cell, then lay the cells out one after another. Ends that
@@ -302,11 +305,15 @@ private:
     }
 
     static constexpr std::uint32_t kCrowded = 16;
+    // A slot of the table: 8 bytes, the cell's key kept with the cell
+    // (there are at most half as many cells as slots), and a part of the
+    // key's hash, so that a probe reads a cell only when it may be the one.
     struct Slot {
-        CellKey key{0, 0};
         std::uint32_t cell = kNone;
+        std::uint32_t tag = 0;
     };
     struct Cell {
+        CellKey key{0, 0};
         std::uint32_t start = 0;
         std::uint32_t count = 0;
         bool crowded = false;
@@ -320,23 +327,43 @@ private:
     }
 
     std::uint32_t find(const CellKey& k) const {
-        for (std::size_t i = cell_hash(k) & mask_;; i = (i + 1) & mask_) {
+        const std::uint64_t h = cell_hash(k);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.cell == kNone) return kNone;
-            if (s.key == k) return s.cell;
+            if (s.tag == tag && cells_[s.cell].key == k) return s.cell;
         }
     }
 
     std::uint32_t find_or_add(const CellKey& k) {
-        for (std::size_t i = cell_hash(k) & mask_;; i = (i + 1) & mask_) {
+        const std::uint64_t h = cell_hash(k);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.cell == kNone) {
-                s.key = k;
-                s.cell = static_cast<std::uint32_t>(cells_.size());
-                cells_.push_back(Cell{});
-                return s.cell;
+                const auto id = static_cast<std::uint32_t>(cells_.size());
+                s.cell = id;
+                s.tag = tag;
+                Cell cell;
+                cell.key = k;
+                cells_.push_back(cell);
+                if (2 * cells_.size() > slots_.size()) grow();
+                return id;
             }
-            if (s.key == k) return s.cell;
+            if (s.tag == tag && cells_[s.cell].key == k) return s.cell;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& o : old) {
+            if (o.cell == kNone) continue;
+            std::size_t i = cell_hash(cells_[o.cell].key) & mask_;
+            while (slots_[i].cell != kNone) i = (i + 1) & mask_;
+            slots_[i] = o;
         }
     }
 
