@@ -146,12 +146,17 @@ std::int32_t clamp_count(double value, std::int32_t lo, std::int32_t hi) {
     return lo;
 }
 
-// Segments of an arc of radius r sweeping `sweep` degrees: one per curve
-// tolerance of arc length, 4 to 128. ARC entities and bulged polyline
-// segments are flattened alike.
-std::int32_t arc_segment_count(double r, double sweep, double curve_tolerance) {
-    const double tol = std::max(curve_tolerance, 0.1);
-    return clamp_count(std::ceil(r * kTwoPi * sweep / 360.0 / tol), 4, 128);
+// The chord length arcs and circles are flattened to: the curve tolerance,
+// but never below 0.1 mm.
+double chord_length(const DxfImportSettings& settings) {
+    return std::max(settings.curve_tolerance, 0.1 / settings.mm_per_unit);
+}
+
+// Segments of an arc of radius r sweeping `sweep` degrees: one per chord
+// length of arc, 4 to 128. ARC entities and bulged polyline segments are
+// flattened alike.
+std::int32_t arc_segment_count(double r, double sweep, double chord) {
+    return clamp_count(std::ceil(r * kTwoPi * sweep / 360.0 / chord), 4, 128);
 }
 
 using Group = std::vector<PairView>;
@@ -205,7 +210,7 @@ bool read_arc(const Group& g, const DxfImportSettings& settings, geom::Ring& cha
     const double sweep = end - start;
     if (!std::isfinite(sweep)) return false;
 
-    const std::int32_t n = arc_segment_count(r, sweep, settings.curve_tolerance);
+    const std::int32_t n = arc_segment_count(r, sweep, chord_length(settings));
     chain.clear();
     chain.reserve(static_cast<std::size_t>(n) + 1);
     for (std::int32_t i = 0; i <= n; ++i) {
@@ -222,7 +227,7 @@ bool read_circle(const Group& g, const DxfImportSettings& settings, Contour& con
     const double cy = v[1];
     const double r = v[2];
     if (!(r > 0.0)) return false;
-    const double tol = std::max(settings.curve_tolerance, 0.1);
+    const double tol = chord_length(settings);
     const std::int32_t n = clamp_count(std::ceil((r * kTwoPi) / tol), 24, 256);
     geom::Ring ring;
     ring.reserve(static_cast<std::size_t>(n) + 1);
@@ -295,7 +300,7 @@ struct BulgeArc {
     double uy = 0.0;
 };
 
-BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double curve_tolerance) {
+BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double chord) {
     BulgeArc arc;
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -306,7 +311,7 @@ BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, dou
     arc.sin_half = 2.0 / k;
     arc.sweep = 4.0 * std::atan(bulge);
     const double r = arc.chord * k / 4.0;  // may overflow: the count is then 128
-    arc.n = arc_segment_count(r, std::abs(arc.sweep) * 180.0 / kPi, curve_tolerance);
+    arc.n = arc_segment_count(r, std::abs(arc.sweep) * 180.0 / kPi, chord);
     arc.ux = dx / arc.chord;
     arc.uy = dy / arc.chord;
     return arc;
@@ -401,7 +406,7 @@ bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSet
     // vertex's bulge shapes the closing segment.
     const std::size_t count = vertices.size();
     auto arc_after = [&](std::size_t i) {
-        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], settings.curve_tolerance);
+        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], chord_length(settings));
     };
     std::size_t points = count;
     for (std::size_t i = 0; i < count; ++i) points += inner_points(arc_after(i));
@@ -417,7 +422,7 @@ bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSet
     // Two vertices joined by arcs (a circle drawn as a polyline) enclose area;
     // without arcs fewer than three vertices never do.
     if (ring.size() < 3) return false;
-    return make_contour(std::move(ring), contour, std::max(settings.join_tolerance, 0.001));
+    return make_contour(std::move(ring), contour, join_distance(settings));
 }
 
 // A control point of a rational spline in homogeneous coordinates: its
@@ -580,7 +585,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, geom::Ring& 
 
     double length = 0.0;
     for (std::size_t i = 1; i < n; ++i) length += geom::point_distance(points[i - 1], points[i]);
-    const double step = std::max(0.6 * settings.curve_tolerance, 0.35);
+    const double step = std::max(0.6 * settings.curve_tolerance, 0.35 / settings.mm_per_unit);
     const std::int32_t s = clamp_count(std::ceil(length / step), 32, 900);
 
     BSpline spline(points, knots, static_cast<std::int32_t>(p), weights.empty() ? nullptr : &weights);

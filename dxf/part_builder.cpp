@@ -418,7 +418,7 @@ private:
 
 // A finished chain becomes a contour when its ends meet, or nearly meet for
 // its size; its last point is replaced by its first.
-bool close_chain(geom::Ring& chain, double tol, Contour& contour) {
+bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& contour) {
     if (chain.size() < 4) return false;
     const double gap = geom::point_distance(chain.front(), chain.back());
     bool closable = gap <= tol;
@@ -427,7 +427,7 @@ bool close_chain(geom::Ring& chain, double tol, Contour& contour) {
         for (std::size_t i = 1; i < chain.size(); ++i) length += geom::point_distance(chain[i - 1], chain[i]);
         const geom::BoundingBox box = geom::ring_bounds(chain);
         const double diagonal = std::hypot(box.width(), box.height());
-        closable = length > 1e-6 && gap <= std::max(tol, std::min(diagonal * 0.08, std::min(length * 0.025, 5.0)));
+        closable = length > 1e-6 && gap <= std::max(tol, std::min(diagonal * 0.08, std::min(length * 0.025, widest_gap)));
     }
     if (!closable) return false;
     chain.back() = chain.front();
@@ -602,8 +602,9 @@ bool all_finite(const geom::Polygon& shape) {
 }  // namespace
 
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
-                                 std::size_t* lookup_steps) {
-    const double tol = std::max(join_tolerance, 0.001);
+                                 std::size_t* lookup_steps, double mm_per_unit) {
+    const double tol = std::max(join_tolerance, 0.001 / mm_per_unit);
+    const double widest_gap = 5.0 / mm_per_unit;
     const std::size_t n = chains.size();
     std::vector<Contour> contours;
     std::vector<char> pending(n, 0);
@@ -647,7 +648,7 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
 
         cur.copy_to(finished);
         Contour contour;
-        if (close_chain(finished, tol, contour)) contours.push_back(std::move(contour));
+        if (close_chain(finished, tol, widest_gap, contour)) contours.push_back(std::move(contour));
     }
     if (lookup_steps != nullptr) *lookup_steps = steps;
     return contours;
@@ -716,7 +717,7 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
     const std::string stem = path_to_utf8(file.stem());
     const std::string source = path_to_utf8(file);
     const bool numbered = outers.size() >= 2;
-    const double span = std::max(settings.join_tolerance, 0.001);
+    const double span = join_distance(settings);
     int number = 0;
     for (OuterWithHoles& o : outers) {
         // Judged on the outline as read, before it is moved into the shape.
@@ -748,7 +749,7 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
     std::vector<Contour> contours = std::move(geometry.contours);
     std::vector<Contour> joined;
     try {
-        joined = join_chains(geometry.open_chains, settings.join_tolerance);
+        joined = join_chains(geometry.open_chains, settings.join_tolerance, nullptr, settings.mm_per_unit);
     } catch (const DxfTooFarOut& e) {
         throw DxfTooFarOut(std::string(e.what()) + ": " + path_to_utf8(file));
     }

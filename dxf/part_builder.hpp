@@ -21,14 +21,14 @@ struct OuterWithHoles {
     std::vector<Contour> holes;
 };
 
-// Joins the open chains end to end (within max(join_tolerance, 0.001)) and
+// Joins the open chains end to end (within max(join_tolerance, 0.001 mm)) and
 // returns the outlines that close, in the order they were closed. Throws
 // DxfTooFarOut (without a path) when a closed outline collapses far out
 // (make_contour). When
 // lookup_steps is given it receives the number of chain ends and boxes of
 // ends that the look-ups examined: the work of the joining, for tests.
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
-                                 std::size_t* lookup_steps = nullptr);
+                                 std::size_t* lookup_steps = nullptr, double mm_per_unit = 1.0);
 
 // Sorts the contours by area (largest first, equal areas in list order) and
 // gives every contour without a parent its holes: all contours below it at

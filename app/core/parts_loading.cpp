@@ -105,6 +105,7 @@ plv::DxfImportSettings in_drawing_units(plv::DxfImportSettings settings, double 
     settings.curve_tolerance /= scale;
     settings.join_tolerance /= scale;
     settings.min_area /= scale * scale;
+    settings.mm_per_unit = scale;
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/parts_loading.hpp"
 
 #include "dxf/paths.hpp"
+#include "geometry/predicates.hpp"
 #include "geometry/primitives.hpp"
 
 #include <gtest/gtest.h>
@@ -360,26 +361,34 @@ TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {
 }
 
 // The panel's tolerances are millimetres whatever the drawing's units: a
-// plate drawn in inches, whose holes stand 0.1 in apart (within 0.2 of each
-// other) and whose second part is under 1 square inch, reads as its twin
-// drawn in millimetres.
+// plate drawn in inches, whose square holes stand 0.1 in apart (within 0.2 of
+// each other), with a round hole, a part under 1 square inch and a spline
+// part, reads as its twin drawn in millimetres: the same parts, each ring
+// flattened to the same number of points at the same places.
 TEST(PartsLoadingRealReader, InchDrawingReadsAsItsMillimetreTwin) {
-    struct Case {
-        const char* file;
-        double scale;
-    };
-    const Case cases[] = {{"mm_plate_close_holes.dxf", 1.0}, {"inch_plate_close_holes.dxf", 25.4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+    auto load_file = [](const char* name, double scale) {
         DxfParseCache cache;
-        const auto parts = load_part_file_cached(cache, read_dxf_file, std::string(PLV_TEST_DATA_DIR) + "/" + c.file,
-                                                 1, plv::DxfImportSettings{}, c.scale);
-        ASSERT_EQ(parts.size(), 2u);
-        EXPECT_EQ(parts[0].shape.holes.size(), 2u);
-        EXPECT_NEAR(plv::part_bounds(parts[0]).max_x, 2 * 25.4, 1e-9);
-        EXPECT_NEAR(plv::part_net_area(parts[0]), (2 - 2 * 0.09) * 645.16, 1e-6);
-        EXPECT_TRUE(parts[1].shape.holes.empty());
-        EXPECT_NEAR(plv::part_net_area(parts[1]), 0.4 * 645.16, 1e-6);
+        return load_part_file_cached(cache, read_dxf_file, std::string(PLV_TEST_DATA_DIR) + "/" + name, 1,
+                                     plv::DxfImportSettings{}, scale);
+    };
+    const auto mm = load_file("mm_plate_close_holes.dxf", 1.0);
+    const auto inches = load_file("inch_plate_close_holes.dxf", 25.4);
+    ASSERT_EQ(mm.size(), 3u);
+    EXPECT_EQ(mm[0].shape.holes.size(), 3u);
+    EXPECT_NEAR(plv::part_net_area(mm[2]), 0.4 * 645.16, 1e-6);
+    ASSERT_EQ(inches.size(), mm.size());
+    for (std::size_t i = 0; i < mm.size(); ++i) {
+        SCOPED_TRACE(mm[i].name);
+        const auto a = geom::polygon_rings(mm[i].shape);
+        const auto b = geom::polygon_rings(inches[i].shape);
+        ASSERT_EQ(b.size(), a.size());
+        for (std::size_t r = 0; r < a.size(); ++r) {
+            ASSERT_EQ(b[r]->size(), a[r]->size()) << "ring " << r;
+            for (std::size_t k = 0; k < a[r]->size(); ++k) {
+                EXPECT_NEAR((*b[r])[k].x, (*a[r])[k].x, 1e-9);
+                EXPECT_NEAR((*b[r])[k].y, (*a[r])[k].y, 1e-9);
+            }
+        }
     }
 }
 

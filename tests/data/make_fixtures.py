@@ -225,18 +225,24 @@ def make_generated():
     return rows
 
 
+BLOB = [(4.5, 0.0), (5.0, -0.1), (5.3, 0.3), (5.2, 0.8), (4.8, 0.9), (4.4, 0.5), (4.5, 0.0)]
+
+
 def plate_with_close_holes(msp, k):
-    """A 2 x 1 plate of LINEs with two 0.3 square holes of LINEs 0.1 apart,
-    their lines interleaved in the file, and beside it a 0.8 x 0.5 part (all
-    lengths times k)."""
+    """A 3 x 1.2 plate of LINEs with square holes of 0.3 and 0.25 of LINEs 0.1 apart,
+    their lines interleaved in the file, and a round hole of radius 0.4;
+    beside it a 0.8 x 0.5 part and a closed cubic SPLINE (all lengths times
+    k)."""
     def lines_of(pts):
         return [((a[0] * k, a[1] * k), (b[0] * k, b[1] * k)) for a, b in zip(pts, pts[1:] + pts[:1])]
-    for a, b in lines_of(rect(0, 0, 2, 1)):
+    for a, b in lines_of(rect(0, 0, 3, 1.2)):
         msp.add_line(a, b)
-    for one, two in zip(lines_of(rect(0.6, 0.35, 0.3, 0.3)), lines_of(rect(1.0, 0.35, 0.3, 0.3))):
+    for one, two in zip(lines_of(rect(0.6, 0.45, 0.3, 0.3)), lines_of(rect(1.0, 0.45, 0.25, 0.25))):
         msp.add_line(*one)
         msp.add_line(*two)
-    msp.add_lwpolyline([(x * k, y * k) for x, y in rect(2.5, 0, 0.8, 0.5)], close=True)
+    msp.add_circle((2.2 * k, 0.6 * k), 0.4 * k)
+    msp.add_lwpolyline([(x * k, y * k) for x, y in rect(3.5, 0, 0.8, 0.5)], close=True)
+    msp.add_open_spline([(x * k, y * k) for x, y in BLOB], degree=3)
 
 
 def make_units_and_weights():
@@ -250,7 +256,10 @@ def make_units_and_weights():
     plate_with_close_holes(msp, 25.4)
     save(doc, "mm_plate_close_holes.dxf")
     k2 = 25.4 * 25.4
-    rows.append(("mm_plate_close_holes.dxf", 2, 2, (2 - 2 * 0.09 + 0.4) * k2, 1e-9))
+    tool = doc.modelspace().query("SPLINE")[0].construction_tool()
+    blob = shoelace([(p.x, p.y) for p in tool.approximate(segments=20000)][:-1])
+    area = (3.6 - 0.09 - 0.0625 - math.pi * 0.16 + 0.4) * k2 + blob
+    rows.append(("mm_plate_close_holes.dxf", 3, 3, area, 0.005))
 
     # A disc of radius 50 as a rational quadratic SPLINE (weights 1 and
     # sqrt(2)/2), as NURBS modellers write circles.
