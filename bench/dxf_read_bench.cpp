@@ -11,6 +11,8 @@
 // which runs first, the first read of the fresh process); peak_mb is the peak
 // resident memory while the case was read (on Linux; elsewhere the process
 // peak so far).
+// The last two cases are large (700 MB and 400 MB of text, GBs of memory
+// before the reader bounded it) and run once each.
 // Arguments: optionally the number of plates (default 20000, about 45 MB),
 // then the names of the cases to run (default all).
 #include "dxf/part_builder.hpp"
@@ -278,10 +280,48 @@ std::string bulged_polyline() {
     return w.finish();
 }
 
+// One closed LWPOLYLINE of 30 million plain vertices (about 700 MB): over
+// the reader's limit, to be refused before its vertices fill the memory.
+std::string plain_polyline() {
+    const long long vertices = 30'000'000;
+    Writer w;
+    w.begin();
+    w.group(0, "LWPOLYLINE");
+    w.integer(90, vertices);
+    w.integer(70, 1);
+    for (long long i = 0; i < vertices; ++i) {
+        w.integer(10, i % 2 == 0 ? i : i - 1);
+        w.integer(20, i % 2 == 0 ? 0 : 1);
+    }
+    return w.finish();
+}
+
+// 2.5 million squares of 10 x 10 as 10 million bare LINEs (20 million
+// points, the reader's limit): the largest drawing it accepts.
+std::string ten_million_lines() {
+    Writer w;
+    w.begin();
+    const int per_row = 2000;
+    for (int i = 0; i < 2'500'000; ++i) {
+        const long long x = (i % per_row) * 20LL;
+        const long long y = (i / per_row) * 20LL;
+        const long long c[5][2] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
+        for (int k = 0; k < 4; ++k) {
+            w.group(0, "LINE");
+            w.integer(10, c[k][0]);
+            w.integer(20, c[k][1]);
+            w.integer(11, c[k + 1][0]);
+            w.integer(21, c[k + 1][1]);
+        }
+    }
+    return w.finish();
+}
+
 struct Case {
     const char* name;
     std::function<std::string()> make;
     std::size_t parts;  // expected when the file is read
+    int runs = 3;
 };
 
 }  // namespace
@@ -305,6 +345,8 @@ int main(int argc, char** argv) {
         {"insert_array", [plates] { return insert_array(100, (plates + 99) / 100); },
          static_cast<std::size_t>((plates + 99) / 100 * 100)},
         {"multiplied_block", [] { return insert_array(10000, 10000); }, 0},
+        {"plain_polyline_30m", plain_polyline, 1, 1},
+        {"lines_10m", ten_million_lines, 2'500'000, 1},
     };
     std::vector<std::string> wanted(argv + arg, argv + argc);
     // A name of its own: benchmarks run side by side must not share the file.
@@ -330,7 +372,7 @@ int main(int argc, char** argv) {
         double first = 0.0;
         std::size_t parts = 0;
         std::string error;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < c.runs; ++run) {
             const auto t0 = std::chrono::steady_clock::now();
             try {
                 parts = plv::load_dxf_parts({file}, plv::DxfImportSettings{}).size();

@@ -60,6 +60,10 @@ public:
     // (NAME)".
     void expand(const BlockExpansion& out) const;
 
+    // True while a block is being defined: the next entity group is kept
+    // here, not read as a drawing entity.
+    bool keeps_entities() const { return open_ != nullptr; }
+
     // Pairs kept so far (in block definitions and INSERTs), which the reader
     // counts against its limit as it counts points.
     std::size_t kept_pairs() const { return kept_pairs_; }

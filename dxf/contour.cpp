@@ -76,10 +76,29 @@ double contour_area(const geom::Ring& ring) {
     return std::abs(area - near_area) <= 0x1p-10 * near_area ? area : near_area;
 }
 
-bool make_contour(geom::Ring ring, Contour& contour) {
+namespace {
+
+bool too_far_out(const geom::BoundingBox& box, double span) {
+    const double far = std::max({std::abs(box.min_x), std::abs(box.max_x), std::abs(box.min_y), std::abs(box.max_y)});
+    const double step = std::nextafter(far, HUGE_VAL) - far;
+    const double size = std::max(box.width(), box.height());
+    return size > span && size < 0x1p20 * step;
+}
+
+}  // namespace
+
+bool too_far_out(const geom::Ring& ring) { return too_far_out(geom::ring_bounds(ring), -HUGE_VAL); }
+
+bool too_far_out_spanning(const geom::Ring& ring, double span) { return too_far_out(geom::ring_bounds(ring), span); }
+
+bool make_contour(geom::Ring ring, Contour& contour, double span) {
     geom::Ring cleaned = clean_ring(std::move(ring));
     const double area = contour_area(cleaned);
-    if (!(area > 0.0)) return false;
+    if (!(area > 0.0)) {
+        // Cleaning keeps the ring's extreme points, so its box is the outline's.
+        if (too_far_out_spanning(cleaned, span)) throw DxfTooFarOut(kDxfTooFarOutText);
+        return false;
+    }
     contour.ring = std::move(cleaned);
     contour.area = area;
     return true;

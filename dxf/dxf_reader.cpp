@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -143,12 +145,17 @@ std::int32_t clamp_count(double value, std::int32_t lo, std::int32_t hi) {
     return lo;
 }
 
-// Segments of an arc of radius r sweeping `sweep` degrees: one per curve
-// tolerance of arc length, 4 to 128. ARC entities and bulged polyline
-// segments are flattened alike.
-std::int32_t arc_segment_count(double r, double sweep, double curve_tolerance) {
-    const double tol = std::max(curve_tolerance, 0.1);
-    return clamp_count(std::ceil(r * kTwoPi * sweep / 360.0 / tol), 4, 128);
+// The chord length arcs and circles are flattened to: the curve tolerance,
+// but never below 0.1 mm.
+double chord_length(const DxfImportSettings& settings) {
+    return std::max(settings.curve_tolerance, 0.1 / settings.mm_per_unit);
+}
+
+// Segments of an arc of radius r sweeping `sweep` degrees: one per chord
+// length of arc, 4 to 128. ARC entities and bulged polyline segments are
+// flattened alike.
+std::int32_t arc_segment_count(double r, double sweep, double chord) {
+    return clamp_count(std::ceil(r * kTwoPi * sweep / 360.0 / chord), 4, 128);
 }
 
 using Group = std::vector<PairView>;
@@ -246,7 +253,7 @@ bool read_arc(const Group& g, const DxfImportSettings& settings, const Transform
     const double sweep = end - start;
     if (!std::isfinite(sweep)) return false;
 
-    const std::int32_t n = arc_segment_count(r * frame.max_scale(), sweep, settings.curve_tolerance);
+    const std::int32_t n = arc_segment_count(r * frame.max_scale(), sweep, chord_length(settings));
     chain.clear();
     chain.reserve(static_cast<std::size_t>(n) + 1);
     for (std::int32_t i = 0; i <= n; ++i) {
@@ -267,7 +274,7 @@ bool read_circle(const Group& g, const DxfImportSettings& settings, const Transf
     const double cy = v[1];
     const double r = v[2];
     if (!(r > 0.0)) return false;
-    const double tol = std::max(settings.curve_tolerance, 0.1);
+    const double tol = chord_length(settings);
     const std::int32_t n = clamp_count(std::ceil((r * frame.max_scale() * kTwoPi) / tol), 24, 256);
     geom::Ring ring;
     ring.reserve(static_cast<std::size_t>(n) + 1);
@@ -312,6 +319,8 @@ public:
         if (pending_) push();
         pending_ = false;
     }
+    // Points taken so far, the pending one included.
+    std::size_t count() const { return points_.size() + (pending_ ? 1 : 0); }
 
 private:
     void push() {
@@ -340,7 +349,7 @@ struct BulgeArc {
 };
 
 // `scale` is how much the polyline's placement stretches it.
-BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double curve_tolerance, double scale) {
+BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, double chord, double scale) {
     BulgeArc arc;
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -351,7 +360,7 @@ BulgeArc bulge_arc(const geom::Point& a, const geom::Point& b, double bulge, dou
     arc.sin_half = 2.0 / k;
     arc.sweep = 4.0 * std::atan(bulge);
     const double r = arc.chord * k / 4.0;  // may overflow: the count is then 128
-    arc.n = arc_segment_count(r * scale, std::abs(arc.sweep) * 180.0 / kPi, curve_tolerance);
+    arc.n = arc_segment_count(r * scale, std::abs(arc.sweep) * 180.0 / kPi, chord);
     arc.ux = dx / arc.chord;
     arc.uy = dy / arc.chord;
     return arc;
@@ -394,37 +403,62 @@ private:
     std::size_t used_ = 0;
 };
 
+// The vertices of an LWPOLYLINE (its 10, 20 and 42 pairs), taken as the
+// pairs are read and counted against the point limit, so that a polyline of
+// millions of vertices is held as points, never as pairs of text.
+class PolylineVertices {
+public:
+    PolylineVertices() : collect_(points_, &bulges_) {}
+    static bool takes(std::int32_t code) { return code == 10 || code == 20 || code == 42; }
+    void start() {
+        collect_.finish();
+        points_.clear();
+        bulges_.clear();
+        bad_ = false;
+    }
+    void take(const PairView& p, const PointBudget& budget) {
+        if (bad_) return;
+        if (!collect_.take(p)) bad_ = true;
+        // Every vertex is at least one point of the outline.
+        if (p.code == 10) budget.check(collect_.count());
+    }
+    // False when a vertex value was not a number. The points are moved out.
+    bool finish(std::vector<geom::Point>& points, std::vector<double>& bulges) {
+        collect_.finish();
+        points = std::move(points_);
+        bulges = std::move(bulges_);
+        points_.clear();
+        bulges_.clear();
+        return !bad_;
+    }
+
+private:
+    std::vector<geom::Point> points_;
+    std::vector<double> bulges_;
+    PointCollector collect_;
+    bool bad_ = false;
+};
+
 // An outline can flatten to far more points than its vertices: the budget is
 // checked before any of them is made.
-bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Transform2D& place,
-                     const PointBudget& budget, Contour& contour) {
+bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSettings& settings,
+                     const Transform2D& place, const PointBudget& budget, Contour& contour) {
     Transform2D frame;
     if (!entity_frame(g, place, frame)) return false;
     const double scale = frame.max_scale();
     std::vector<geom::Point> vertices;
     std::vector<double> bulges;
-    PointCollector collect(vertices, &bulges);
+    if (!taken.finish(vertices, bulges)) return false;
     std::int32_t flags = 0;
     for (const PairView& p : g) {
-        switch (p.code) {
-            case 10:
-            case 20:
-            case 42:
-                if (!collect.take(p)) return false;
-                break;
-            case 70:
-                if (!try_parse_int(p.value, flags)) return false;
-                break;
-            default: break;
-        }
+        if (p.code == 70 && !try_parse_int(p.value, flags)) return false;
     }
-    collect.finish();
     if ((flags & 1) == 0) return false;
     // The bulge of a vertex shapes the segment to the next one; the last
     // vertex's bulge shapes the closing segment.
     const std::size_t count = vertices.size();
     auto arc_after = [&](std::size_t i) {
-        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], settings.curve_tolerance, scale);
+        return bulge_arc(vertices[i], vertices[(i + 1) % count], bulges[i], chord_length(settings), scale);
     };
     std::size_t points = count;
     for (std::size_t i = 0; i < count; ++i) points += inner_points(arc_after(i));
@@ -441,22 +475,57 @@ bool read_lwpolyline(const Group& g, const DxfImportSettings& settings, const Tr
     // without arcs fewer than three vertices never do.
     if (ring.size() < 3) return false;
     if (!frame.is_identity()) transform_points(frame, ring);
-    return make_contour(std::move(ring), contour);
+    return make_contour(std::move(ring), contour, join_distance(settings));
+}
+
+// A control point of a rational spline in homogeneous coordinates: its
+// weight times its position, and the weight.
+struct Weighted {
+    double x;
+    double y;
+    double w;
+};
+
+geom::Point lerp(const geom::Point& a, const geom::Point& b, double alpha) {
+    return geom::Point{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y)};
+}
+
+Weighted lerp(const Weighted& a, const Weighted& b, double alpha) {
+    return Weighted{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y), a.w + alpha * (b.w - a.w)};
 }
 
 class BSpline {
 public:
     // knots must hold at least n + p + 1 values; p = min(degree, n - 1).
-    BSpline(const std::vector<geom::Point>& points, const std::vector<double>& knots, std::int32_t p)
+    // Weights, when given, hold one positive value per control point.
+    BSpline(const std::vector<geom::Point>& points, const std::vector<double>& knots, std::int32_t p,
+            const std::vector<double>* weights = nullptr)
         : points_(points), knots_(knots), p_(static_cast<std::size_t>(p)), work_(p_ + 1) {
         monotone_ = std::is_sorted(knots_.begin(), knots_.end());
+        if (weights != nullptr) {
+            lifted_.reserve(points_.size());
+            for (std::size_t i = 0; i < points_.size(); ++i) {
+                const double w = (*weights)[i];
+                lifted_.push_back(Weighted{points_[i].x * w, points_[i].y * w, w});
+            }
+            weighted_work_.resize(p_ + 1);
+        }
     }
 
     geom::Point at(double t) {
         const std::size_t n = points_.size();
+        if (t >= knots_[n]) return points_[n - 1];
+        const std::size_t k = span(t);
+        if (lifted_.empty()) return de_boor(points_, work_, k, t);
+        const Weighted h = de_boor(lifted_, weighted_work_, k, t);
+        return geom::Point{h.x / h.w, h.y / h.w};
+    }
+
+private:
+    std::size_t span(double t) const {
+        const std::size_t n = points_.size();
         const std::size_t p = p_;
         const std::vector<double>& u = knots_;
-        if (t >= u[n]) return points_[n - 1];
         std::size_t k = p;
         if (monotone_) {
             // Sorted knots: the span holding t is unique, so the search may
@@ -474,7 +543,14 @@ public:
                 }
             }
         }
-        for (std::size_t j = 0; j <= p; ++j) work_[j] = points_[j + k - p];
+        return k;
+    }
+
+    template <class P>
+    P de_boor(const std::vector<P>& points, std::vector<P>& work, std::size_t k, double t) const {
+        const std::size_t p = p_;
+        const std::vector<double>& u = knots_;
+        for (std::size_t j = 0; j <= p; ++j) work[j] = points[j + k - p];
         for (std::size_t r = 1; r <= p; ++r) {
             for (std::size_t j = p; j >= r; --j) {
                 const double lo = u[j + k - p];
@@ -482,19 +558,18 @@ public:
                 double alpha = std::abs(denom) <= 1e-12 ? 0.0 : (t - lo) / denom;
                 if (alpha < 0.0) alpha = 0.0;
                 if (alpha > 1.0) alpha = 1.0;
-                const geom::Point a = work_[j - 1];
-                const geom::Point b = work_[j];
-                work_[j] = geom::Point{a.x + alpha * (b.x - a.x), a.y + alpha * (b.y - a.y)};
+                work[j] = lerp(work[j - 1], work[j], alpha);
             }
         }
-        return work_[p];
+        return work[p];
     }
 
-private:
     const std::vector<geom::Point>& points_;
     const std::vector<double>& knots_;
     std::size_t p_;
     std::vector<geom::Point> work_;
+    std::vector<Weighted> lifted_;
+    std::vector<Weighted> weighted_work_;
     bool monotone_ = false;
 };
 
@@ -518,6 +593,7 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
     std::vector<geom::Point> points;
     PointCollector collect(points);
     std::vector<double> knots;
+    std::vector<double> weights;
     std::int32_t degree = 3;
     for (const PairView& p : g) {
         double value;
@@ -530,6 +606,10 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
                 if (!try_parse_double(p.value, value)) return false;
                 knots.push_back(value);
                 break;
+            case 41:
+                if (!try_parse_double(p.value, value)) return false;
+                weights.push_back(value);
+                break;
             case 71:
                 if (!try_parse_int(p.value, degree)) return false;
                 if (degree < 1) degree = 1;
@@ -541,6 +621,12 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
     if (!place.is_identity()) transform_points(place, points);
     const std::size_t n = points.size();
     if (n < 2) return false;
+    // Weights are one per control point, all positive, or the spline cannot
+    // be told; without any it is a plain B-spline.
+    if (!weights.empty() &&
+        (weights.size() != n || !std::all_of(weights.begin(), weights.end(), [](double w) { return w > 0.0; }))) {
+        return false;
+    }
     const std::size_t p = std::min(static_cast<std::size_t>(degree), n - 1);
     if (p > static_cast<std::size_t>(kMaxSplineDegree)) return false;
     if (knots.size() < n + p + 1) knots = clamped_uniform_knots(n, p);
@@ -555,10 +641,10 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
 
     double length = 0.0;
     for (std::size_t i = 1; i < n; ++i) length += geom::point_distance(points[i - 1], points[i]);
-    const double step = std::max(0.6 * settings.curve_tolerance, 0.35);
+    const double step = std::max(0.6 * settings.curve_tolerance, 0.35 / settings.mm_per_unit);
     const std::int32_t s = clamp_count(std::ceil(length / step), 32, 900);
 
-    BSpline spline(points, knots, static_cast<std::int32_t>(p));
+    BSpline spline(points, knots, static_cast<std::int32_t>(p), weights.empty() ? nullptr : &weights);
     chain.clear();
     for (std::int32_t i = 0; i <= s; ++i) {
         const double t = (static_cast<double>(i) / s) * (t1 - t0) + t0;
@@ -569,8 +655,8 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
 }
 
 // Appends what the group yields and returns the number of its points.
-std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, const PointBudget& budget,
-                            const Transform2D& place, DxfFileGeometry& out) {
+std::size_t interpret_group(const Group& g, PolylineVertices& vertices, const DxfImportSettings& settings,
+                            const PointBudget& budget, const Transform2D& place, DxfFileGeometry& out) {
     const std::string_view type = g.front().value;
     geom::Ring chain;
     Contour contour;
@@ -591,7 +677,7 @@ std::size_t interpret_group(const Group& g, const DxfImportSettings& settings, c
     } else if (type == "CIRCLE") {
         if (read_circle(g, settings, place, contour)) return keep_contour();
     } else if (type == "LWPOLYLINE") {
-        if (read_lwpolyline(g, settings, place, budget, contour)) return keep_contour();
+        if (read_lwpolyline(g, vertices, settings, place, budget, contour)) return keep_contour();
     } else if (type == "SPLINE") {
         if (read_spline(g, settings, place, chain)) return keep_chain();
     }
@@ -637,11 +723,14 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
 
 namespace {
 
+struct ReadError {};
+
 // The lines of a file, read in blocks of 1 MB into one buffer that is used
 // again and again, so that a large drawing is never held whole. Lines are
 // views into the buffer; the pairs of the group being collected stay valid
-// across a refill: their text is kept and their views moved with it. A group
-// longer than a block makes the buffer grow with it.
+// across a refill: their values are copied out of the buffer, each once, and
+// their views moved to the copies. Only a line longer than a block makes the
+// buffer grow.
 class StreamLines {
 public:
     StreamLines(std::istream& in, std::vector<PairView>& group) : in_(in), group_(group) {}
@@ -668,23 +757,46 @@ private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
     void refill() {
-        const char* old = buf_.data();
-        std::size_t keep = pos_;
-        if (!group_.empty()) keep = std::min(keep, static_cast<std::size_t>(group_.front().value.data() - old));
-        buf_.erase(0, keep);
-        pos_ -= keep;
+        hold_group();
+        buf_.erase(0, pos_);
+        pos_ = 0;
         const std::size_t have = buf_.size();
         buf_.resize(std::max(kBlock, 2 * have));
         in_.read(buf_.data() + have, static_cast<std::streamsize>(buf_.size() - have));
         const auto got = static_cast<std::size_t>(in_.gcount());
-        // A short read is the end of the file or a read error: either ends
-        // reading with what was read.
-        if (have + got < buf_.size()) at_end_ = true;
-        buf_.resize(have + got);
-        for (PairView& p : group_) {
-            const auto offset = static_cast<std::size_t>(p.value.data() - old) - keep;
-            p.value = std::string_view(buf_.data() + offset, p.value.size());
+        // A short read ends reading at the end of the file; short of it, it
+        // is a read error, and what was read is not the drawing.
+        if (have + got < buf_.size()) {
+            if (in_.bad() || !in_.eof()) throw ReadError();
+            at_end_ = true;
         }
+        buf_.resize(have + got);
+    }
+
+    // Copies the values of the group's pairs that still lie in the buffer
+    // into held storage. A group that starts in the buffer is a new one: what
+    // was held for the last one goes.
+    void hold_group() {
+        const std::less<const char*> before;
+        const auto in_buffer = [&](const PairView& p) {
+            return !before(p.value.data(), buf_.data()) && !before(buf_.data() + buf_.size(), p.value.data());
+        };
+        if (group_.empty() || in_buffer(group_.front())) {
+            held_.clear();
+            moved_ = 0;
+        }
+        if (moved_ >= group_.size()) return;
+        std::size_t size = 0;
+        for (std::size_t i = moved_; i < group_.size(); ++i) size += group_[i].value.size();
+        std::string& block = held_.emplace_back(size, '\0');
+        std::size_t at = 0;
+        for (std::size_t i = moved_; i < group_.size(); ++i) {
+            PairView& p = group_[i];
+            std::copy(p.value.begin(), p.value.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+            p.value = std::string_view(block.data() + at, p.value.size());
+            at += p.value.size();
+        }
+        moved_ = group_.size();
     }
 
     std::istream& in_;
@@ -692,6 +804,10 @@ private:
     std::string buf_;
     std::size_t pos_ = 0;
     bool at_end_ = false;
+    // Values of the group being collected, copied out of the buffer; a deque,
+    // so that adding a block never moves the others.
+    std::deque<std::string> held_;
+    std::size_t moved_ = 0;  // leading pairs of the group whose values are held
 };
 
 // The header's $INSUNITS, when the group is the HEADER section (a header
@@ -710,19 +826,26 @@ void read_declared_units(const Group& g, std::int32_t& units) {
 // Lack of memory is no fault of the entity: it ends the read, so that a part
 // never goes missing in silence. The group is the caller's, so that the line
 // source may keep its text. Block definitions are kept as they come, and
-// placed after the last group.
+// placed after the last group. The vertices of a polyline and the control
+// points of a spline are counted against the point limit as they are read,
+// so that a refused file never holds more of them than the limit.
 template <class Lines>
 DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings& settings, std::size_t max_points) {
     DxfFileGeometry out;
     PointBudget budget(max_points);
     BlockTable blocks;
+    PolylineVertices vertices;
+    // A group kept by a block definition holds all its pairs, to be read
+    // where its INSERTs place it; the others are read as they come.
+    enum class Kind { other, polyline, spline, kept } kind = Kind::other;
+    std::size_t control_points = 0;
     auto read_entity = [&](const Group& g, const Transform2D& place) {
         std::size_t points = 0;
         try {
-            points = interpret_group(g, settings, budget, place, out);
+            points = interpret_group(g, vertices, settings, budget, place, out);
         } catch (const std::bad_alloc&) {
             throw;
-        } catch (const DxfTooLarge&) {
+        } catch (const DxfRefused&) {
             throw;
         } catch (const std::exception&) {
             // A bad entity: drop it.
@@ -746,7 +869,20 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         if (pair.code == 0) {
             flush();
             group.push_back(pair);
+            kind = blocks.keeps_entities()      ? Kind::kept
+                   : pair.value == "LWPOLYLINE" ? Kind::polyline
+                   : pair.value == "SPLINE"     ? Kind::spline
+                                                : Kind::other;
+            if (kind == Kind::polyline) vertices.start();
+            control_points = 0;
         } else if (!group.empty()) {
+            if (kind == Kind::polyline && PolylineVertices::takes(pair.code)) {
+                vertices.take(pair, budget);
+                continue;
+            }
+            if (kind == Kind::spline && pair.code == 10) budget.check(++control_points);
+            // Every pair a block keeps counts once kept.
+            if (kind == Kind::kept) budget.check(group.size());
             group.push_back(pair);
         }
     }
@@ -755,6 +891,13 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
     // Every placed entity counts, even one that yields nothing, so that a
     // block multiplied without end is refused, not read for ever.
     expansion.entity = [&](const Group& g, const Transform2D& place) {
+        if (g.front().value == "LWPOLYLINE") {
+            // A kept polyline still holds its vertices' pairs.
+            vertices.start();
+            for (const PairView& p : g) {
+                if (PolylineVertices::takes(p.code)) vertices.take(p, budget);
+            }
+        }
         budget.add(std::max<std::size_t>(read_entity(g, place), 1));
     };
     expansion.copy = [&] { budget.add(1); };
@@ -771,20 +914,27 @@ DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& se
     return read_groups(lines, group, settings, max_points);
 }
 
+DxfFileGeometry read_dxf_stream(std::istream& in, const std::string& name, const DxfImportSettings& settings) {
+    Group group;
+    StreamLines lines(in, group);
+    try {
+        return read_groups(lines, group, settings, kMaxDxfPoints);
+    } catch (const ReadError&) {
+        throw std::runtime_error("Cannot read DXF: " + name);
+    } catch (const DxfTooLarge& e) {
+        throw DxfTooLarge(std::string(e.what()) + ": " + name);
+    } catch (const DxfTooFarOut& e) {
+        throw DxfTooFarOut(std::string(e.what()) + ": " + name);    } catch (const DxfSelfInsertingBlock& e) {
+        throw DxfSelfInsertingBlock(std::string(e.what()) + ": " + name);
+    }
+}
+
 // Read in binary: every line ends at a line feed and a carriage return before
 // it is trimmed, so both line ends read alike on every platform.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw std::runtime_error("Cannot open DXF: " + path_to_utf8(path));
-    Group group;
-    StreamLines lines(in, group);
-    try {
-        return read_groups(lines, group, settings, kMaxDxfPoints);
-    } catch (const DxfTooLarge& e) {
-        throw DxfTooLarge(std::string(e.what()) + ": " + path_to_utf8(path));
-    } catch (const DxfSelfInsertingBlock& e) {
-        throw DxfSelfInsertingBlock(std::string(e.what()) + ": " + path_to_utf8(path));
-    }
+    return read_dxf_stream(in, path_to_utf8(path), settings);
 }
 
 }  // namespace plv

@@ -12,11 +12,13 @@
 #include "dxf/contour.hpp"
 #include "dxf/import_settings.hpp"
 #include "dxf/passed_over.hpp"
+#include "dxf/refusals.hpp"
 #include "geometry/primitives.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,19 +55,6 @@ inline constexpr std::int32_t kMaxSplineDegree = 25;
 // memory.
 inline constexpr std::size_t kMaxDxfPoints = 20'000'000;
 
-// The refusal of a file whose entities flatten to more than the limit.
-class DxfTooLarge : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The refusal of a drawing whose placed block inserts itself, directly or
-// through other blocks: it would place its entities without end.
-class DxfSelfInsertingBlock : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Without leading and trailing blanks, tabs, carriage returns and line feeds.
 std::string trim(std::string_view text);
 // Standard decimal conversions after trim; characters after the number are
@@ -87,12 +76,15 @@ geom::Point evaluate_bspline(double t, const std::vector<geom::Point>& control_p
 // Throws DxfTooLarge "DXF too large (over <max_points> points)" when the
 // entities flatten to more points than max_points (every entity placed from
 // a block counts at least one, every pair kept of a block definition one),
-// and DxfSelfInsertingBlock when a placed block inserts itself.
+// DxfTooFarOut when a closed polyline collapses far out (make_contour), and
+// DxfSelfInsertingBlock when a placed block inserts itself.
 DxfFileGeometry read_dxf_text(std::string_view text, const DxfImportSettings& settings,
                               std::size_t max_points = kMaxDxfPoints);
 // Throws std::runtime_error "Cannot open DXF: <path>" when the file cannot be
-// opened, and DxfTooLarge or DxfSelfInsertingBlock with ": <path>" added when
-// it is refused; a read error part way ends reading with what was read.
+// opened, "Cannot read DXF: <path>" when reading fails before the end of the
+// file, and a DxfRefused with ": <path>" added when it is refused.
 DxfFileGeometry read_dxf_file(const std::filesystem::path& path, const DxfImportSettings& settings);
+// The same for a stream open for reading in binary, named `name` in errors.
+DxfFileGeometry read_dxf_stream(std::istream& in, const std::string& name, const DxfImportSettings& settings);
 
 }  // namespace plv

@@ -210,8 +210,11 @@ public:
         : pending_(pending), tol_(tol), inverse_cell_(1.0 / (2.0 * tol)), tree_({}, 0, pending) {
         std::size_t ends = 0;
         for (const auto& c : chains) ends += c.empty() ? 0 : 2;
+        // Ends that meet share a cell, so a drawing of closed outlines has
+        // about half as many cells as ends: the table starts with one slot an
+        // end and doubles whenever it is half full.
         std::size_t cap = 16;
-        while (cap < 2 * ends) cap *= 2;
+        while (cap < ends) cap *= 2;
         mask_ = cap - 1;
         slots_.assign(cap, Slot{});
         // Count per cell, then lay the cells out one after another. Ends that
@@ -302,11 +305,15 @@ private:
     }
 
     static constexpr std::uint32_t kCrowded = 16;
+    // A slot of the table: 8 bytes, the cell's key kept with the cell
+    // (there are at most half as many cells as slots), and a part of the
+    // key's hash, so that a probe reads a cell only when it may be the one.
     struct Slot {
-        CellKey key{0, 0};
         std::uint32_t cell = kNone;
+        std::uint32_t tag = 0;
     };
     struct Cell {
+        CellKey key{0, 0};
         std::uint32_t start = 0;
         std::uint32_t count = 0;
         bool crowded = false;
@@ -320,23 +327,43 @@ private:
     }
 
     std::uint32_t find(const CellKey& k) const {
-        for (std::size_t i = cell_hash(k) & mask_;; i = (i + 1) & mask_) {
+        const std::uint64_t h = cell_hash(k);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.cell == kNone) return kNone;
-            if (s.key == k) return s.cell;
+            if (s.tag == tag && cells_[s.cell].key == k) return s.cell;
         }
     }
 
     std::uint32_t find_or_add(const CellKey& k) {
-        for (std::size_t i = cell_hash(k) & mask_;; i = (i + 1) & mask_) {
+        const std::uint64_t h = cell_hash(k);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.cell == kNone) {
-                s.key = k;
-                s.cell = static_cast<std::uint32_t>(cells_.size());
-                cells_.push_back(Cell{});
-                return s.cell;
+                const auto id = static_cast<std::uint32_t>(cells_.size());
+                s.cell = id;
+                s.tag = tag;
+                Cell cell;
+                cell.key = k;
+                cells_.push_back(cell);
+                if (2 * cells_.size() > slots_.size()) grow();
+                return id;
             }
-            if (s.key == k) return s.cell;
+            if (s.tag == tag && cells_[s.cell].key == k) return s.cell;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old(2 * slots_.size());
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (const Slot& o : old) {
+            if (o.cell == kNone) continue;
+            std::size_t i = cell_hash(cells_[o.cell].key) & mask_;
+            while (slots_[i].cell != kNone) i = (i + 1) & mask_;
+            slots_[i] = o;
         }
     }
 
@@ -391,7 +418,7 @@ private:
 
 // A finished chain becomes a contour when its ends meet, or nearly meet for
 // its size; its last point is replaced by its first.
-bool close_chain(geom::Ring& chain, double tol, Contour& contour) {
+bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& contour) {
     if (chain.size() < 4) return false;
     const double gap = geom::point_distance(chain.front(), chain.back());
     bool closable = gap <= tol;
@@ -400,11 +427,11 @@ bool close_chain(geom::Ring& chain, double tol, Contour& contour) {
         for (std::size_t i = 1; i < chain.size(); ++i) length += geom::point_distance(chain[i - 1], chain[i]);
         const geom::BoundingBox box = geom::ring_bounds(chain);
         const double diagonal = std::hypot(box.width(), box.height());
-        closable = length > 1e-6 && gap <= std::max(tol, std::min(diagonal * 0.08, std::min(length * 0.025, 5.0)));
+        closable = length > 1e-6 && gap <= std::max(tol, std::min(diagonal * 0.08, std::min(length * 0.025, widest_gap)));
     }
     if (!closable) return false;
     chain.back() = chain.front();
-    return make_contour(std::move(chain), contour);
+    return make_contour(std::move(chain), contour, tol);
 }
 
 // ---- Classification ---------------------------------------------------------
@@ -572,23 +599,12 @@ bool all_finite(const geom::Polygon& shape) {
     return finite(shape.outer) && std::all_of(shape.holes.begin(), shape.holes.end(), finite);
 }
 
-// A part whose coordinates are so large that fewer than about a million
-// steps of the doubles there span it: near the origin its points would be
-// where the file puts them, out there they are not, and nothing read of it
-// (which ends meet, which points survive, what holds what) is what the
-// drawing says.
-bool too_far_out(const geom::Ring& outer) {
-    const geom::BoundingBox box = geom::ring_bounds(outer);
-    const double far = std::max({std::abs(box.min_x), std::abs(box.max_x), std::abs(box.min_y), std::abs(box.max_y)});
-    const double step = std::nextafter(far, HUGE_VAL) - far;
-    return std::max(box.width(), box.height()) < 0x1p20 * step;
-}
-
 }  // namespace
 
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
-                                 std::size_t* lookup_steps) {
-    const double tol = std::max(join_tolerance, 0.001);
+                                 std::size_t* lookup_steps, double mm_per_unit) {
+    const double tol = std::max(join_tolerance, 0.001 / mm_per_unit);
+    const double widest_gap = 5.0 / mm_per_unit;
     const std::size_t n = chains.size();
     std::vector<Contour> contours;
     std::vector<char> pending(n, 0);
@@ -632,7 +648,7 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
 
         cur.copy_to(finished);
         Contour contour;
-        if (close_chain(finished, tol, contour)) contours.push_back(std::move(contour));
+        if (close_chain(finished, tol, widest_gap, contour)) contours.push_back(std::move(contour));
     }
     if (lookup_steps != nullptr) *lookup_steps = steps;
     return contours;
@@ -701,17 +717,22 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
     const std::string stem = path_to_utf8(file.stem());
     const std::string source = path_to_utf8(file);
     const bool numbered = outers.size() >= 2;
+    const double span = join_distance(settings);
     int number = 0;
     for (OuterWithHoles& o : outers) {
         // Judged on the outline as read, before it is moved into the shape.
         const bool far_out = too_far_out(o.outer);
+        const bool far_outline = far_out && too_far_out_spanning(o.outer, span);
         geom::Polygon shape;
         shape.outer = clean_ring(std::move(o.outer));
         shape.holes.reserve(o.holes.size());
         for (Contour& h : o.holes) shape.holes.push_back(clean_ring(std::move(h.ring)));
         shape = geom::normalize_polygon(std::move(shape));
-        if (shape.net_area() < settings.min_area || !all_finite(shape)) continue;
-        if (far_out) throw std::runtime_error("DXF part too far from the origin for its size: " + source);
+        if (shape.net_area() < settings.min_area || !all_finite(shape)) {
+            if (far_outline) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
+            continue;
+        }
+        if (far_out) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
         Part part;
         part.name = numbered ? stem + "-" + std::to_string(++number) : stem;
         part.shape = std::move(shape);
@@ -726,7 +747,12 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
                                       const DxfImportSettings& settings) {
     std::vector<Contour> contours = std::move(geometry.contours);
-    std::vector<Contour> joined = join_chains(geometry.open_chains, settings.join_tolerance);
+    std::vector<Contour> joined;
+    try {
+        joined = join_chains(geometry.open_chains, settings.join_tolerance, nullptr, settings.mm_per_unit);
+    } catch (const DxfTooFarOut& e) {
+        throw DxfTooFarOut(std::string(e.what()) + ": " + path_to_utf8(file));
+    }
     std::vector<geom::Ring>().swap(geometry.open_chains);
     contours.insert(contours.end(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
     return build_parts(classify_contours(std::move(contours)), file, settings);

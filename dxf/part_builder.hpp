@@ -21,12 +21,14 @@ struct OuterWithHoles {
     std::vector<Contour> holes;
 };
 
-// Joins the open chains end to end (within max(join_tolerance, 0.001)) and
-// returns the outlines that close, in the order they were closed. When
+// Joins the open chains end to end (within max(join_tolerance, 0.001 mm)) and
+// returns the outlines that close, in the order they were closed. Throws
+// DxfTooFarOut (without a path) when a closed outline collapses far out
+// (make_contour). When
 // lookup_steps is given it receives the number of chain ends and boxes of
 // ends that the look-ups examined: the work of the joining, for tests.
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
-                                 std::size_t* lookup_steps = nullptr);
+                                 std::size_t* lookup_steps = nullptr, double mm_per_unit = 1.0);
 
 // Sorts the contours by area (largest first, equal areas in list order) and
 // gives every contour without a parent its holes: all contours below it at
@@ -38,8 +40,10 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
 
 // Parts of one file: cleaned, moved to the origin, named after the file's
 // stem ("stem", or "stem-1", "stem-2"... when the file has several outers).
-// Throws std::runtime_error "DXF part too far from the origin for its size:
-// <path>" when a part lies so far out that its coordinates cannot describe it.
+// Throws DxfTooFarOut "DXF part too far from the origin for its size: <path>"
+// when a part lies so far out that its coordinates cannot describe it, or an
+// outline dropped for want of area is too_far_out_spanning the join
+// tolerance.
 std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::filesystem::path& file,
                               const DxfImportSettings& settings);
 
@@ -50,10 +54,11 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
 
 // Expands the inputs into DXF files, reads each and returns all their parts
 // in file order. Any error ("DXF input not found: ", "Cannot open DXF: ",
-// "DXF too large ...: ", "Out of memory reading DXF: ", "DXF part too far
-// from the origin for its size: ", a file-system error) ends the call with no
-// parts. When reports is given it receives one report per file read, in
-// file order.
+// "Cannot read DXF: ", "DXF too large ...: ", "Out of memory reading DXF: ",
+// "DXF part too far from the origin for its size: ", "DXF block inserts
+// itself ...: ", a file-system error) ends the call with no parts, and the
+// parts loader caches nothing. When reports is given it receives one report
+// per file read, in file order.
 std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& inputs,
                                  const DxfImportSettings& settings, std::vector<DxfFileReport>* reports = nullptr);
 

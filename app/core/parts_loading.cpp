@@ -102,6 +102,18 @@ std::vector<plv::Part> with_quantity(const std::vector<plv::Part>& parts, std::i
     return out;
 }
 
+// The panel's tolerances and minimum area are millimetres; the reader
+// applies them in the drawing's own units, which the input scale turns into
+// millimetres only after reading.
+plv::DxfImportSettings in_drawing_units(plv::DxfImportSettings settings, double scale) {
+    if (std::abs(scale - 1.0) < 1e-9 || !(scale > 0.0)) return settings;
+    settings.curve_tolerance /= scale;
+    settings.join_tolerance /= scale;
+    settings.min_area /= scale * scale;
+    settings.mm_per_unit = scale;
+    return settings;
+}
+
 }  // namespace
 
 std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFileReader& reader,
@@ -115,7 +127,7 @@ std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFil
     if (auto cached = cache.find(key, stamp, settings, scale, report)) return with_quantity(*cached, quantity);
 
     plv::DxfFileReport said;
-    std::vector<plv::Part> parts = reader(file, settings, said);
+    std::vector<plv::Part> parts = reader(file, in_drawing_units(settings, scale), said);
     if (std::abs(scale - 1.0) >= 1e-9) {
         for (plv::Part& part : parts) part.shape = geom::scale_polygon(part.shape, scale);
     }

@@ -1,6 +1,7 @@
 #include "app/core/parts_loading.hpp"
 
 #include "dxf/paths.hpp"
+#include "geometry/predicates.hpp"
 #include "geometry/primitives.hpp"
 
 #include <gtest/gtest.h>
@@ -376,8 +377,11 @@ TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {
     const geom::BoundingBox a = plv::part_bounds(mm[0]);
     const geom::BoundingBox b = plv::part_bounds(inches[0]);
     EXPECT_NEAR(b.max_x, a.max_x * 25.4, 1e-9 * b.max_x);
+    // The holes' circles are flattened to the same chord length in
+    // millimetres, so 25.4 times finer in the drawing's units.
     EXPECT_NEAR(plv::part_net_area(inches[0]), plv::part_net_area(mm[0]) * 25.4 * 25.4,
-                1e-9 * plv::part_net_area(inches[0]));
+                1e-3 * plv::part_net_area(inches[0]));
+    EXPECT_GT(inches[0].shape.holes[0].size(), mm[0].shape.holes[0].size());
 
     settings.files.push_back({std::string(PLV_TEST_DATA_DIR) + "/no_such_file.dxf", 1});
     try {
@@ -386,6 +390,49 @@ TEST(PartsLoadingRealReader, FixtureThroughTheProcessCache) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("DXF input not found: ", 0), 0u) << e.what();
     }
+}
+
+// The panel's tolerances are millimetres whatever the drawing's units: a
+// plate drawn in inches, whose square holes stand 0.1 in apart (within 0.2 of
+// each other), with a round hole, a part under 1 square inch and a spline
+// part, reads as its twin drawn in millimetres: the same parts, each ring
+// flattened to the same number of points at the same places.
+TEST(PartsLoadingRealReader, InchDrawingReadsAsItsMillimetreTwin) {
+    auto load_file = [](const char* name, double scale) {
+        DxfParseCache cache;
+        return load_part_file_cached(cache, read_dxf_file, std::string(PLV_TEST_DATA_DIR) + "/" + name, 1,
+                                     plv::DxfImportSettings{}, scale);
+    };
+    const auto mm = load_file("mm_plate_close_holes.dxf", 1.0);
+    const auto inches = load_file("inch_plate_close_holes.dxf", 25.4);
+    ASSERT_EQ(mm.size(), 3u);
+    EXPECT_EQ(mm[0].shape.holes.size(), 3u);
+    EXPECT_NEAR(plv::part_net_area(mm[2]), 0.4 * 645.16, 1e-6);
+    ASSERT_EQ(inches.size(), mm.size());
+    for (std::size_t i = 0; i < mm.size(); ++i) {
+        SCOPED_TRACE(mm[i].name);
+        const auto a = geom::polygon_rings(mm[i].shape);
+        const auto b = geom::polygon_rings(inches[i].shape);
+        ASSERT_EQ(b.size(), a.size());
+        for (std::size_t r = 0; r < a.size(); ++r) {
+            ASSERT_EQ(b[r]->size(), a[r]->size()) << "ring " << r;
+            for (std::size_t k = 0; k < a[r]->size(); ++k) {
+                EXPECT_NEAR((*b[r])[k].x, (*a[r])[k].x, 1e-9);
+                EXPECT_NEAR((*b[r])[k].y, (*a[r])[k].y, 1e-9);
+            }
+        }
+    }
+}
+
+// A real plate drawn in inches in short LINE segments: read with the input
+// scale 25.4, every hole an independent reader finds is there.
+TEST(PartsLoadingRealReader, RealInchPlateKeepsItsHoles) {
+    DxfParseCache cache;
+    const auto parts = load_part_file_cached(cache, read_dxf_file,
+                                             std::string(PLV_TEST_DATA_DIR) + "/avd__skateboard_plate_in.dxf", 1,
+                                             plv::DxfImportSettings{}, 25.4);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].shape.holes.size(), 16u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ import random
 
 import ezdxf
 import ezdxf.path
+from ezdxf.math import rational_bspline_from_arc
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -270,6 +271,55 @@ def make_generated():
     return rows
 
 
+BLOB = [(4.5, 0.0), (5.0, -0.1), (5.3, 0.3), (5.2, 0.8), (4.8, 0.9), (4.4, 0.5), (4.5, 0.0)]
+
+
+def plate_with_close_holes(msp, k):
+    """A 3 x 1.2 plate of LINEs with square holes of 0.3 and 0.25 of LINEs 0.1 apart,
+    their lines interleaved in the file, and a round hole of radius 0.4;
+    beside it a 0.8 x 0.5 part and a closed cubic SPLINE (all lengths times
+    k)."""
+    def lines_of(pts):
+        return [((a[0] * k, a[1] * k), (b[0] * k, b[1] * k)) for a, b in zip(pts, pts[1:] + pts[:1])]
+    for a, b in lines_of(rect(0, 0, 3, 1.2)):
+        msp.add_line(a, b)
+    for one, two in zip(lines_of(rect(0.6, 0.45, 0.3, 0.3)), lines_of(rect(1.0, 0.45, 0.25, 0.25))):
+        msp.add_line(*one)
+        msp.add_line(*two)
+    msp.add_circle((2.2 * k, 0.6 * k), 0.4 * k)
+    msp.add_lwpolyline([(x * k, y * k) for x, y in rect(3.5, 0, 0.8, 0.5)], close=True)
+    msp.add_open_spline([(x * k, y * k) for x, y in BLOB], degree=3)
+
+
+def make_units_and_weights():
+    rows = []
+    # The same plate in inches and in millimetres: read with the input scale
+    # 25.4 and 1, they must give the same parts.
+    doc, msp = new_doc(units=1)
+    plate_with_close_holes(msp, 1.0)
+    save(doc, "inch_plate_close_holes.dxf")
+    doc, msp = new_doc(units=4)
+    plate_with_close_holes(msp, 25.4)
+    save(doc, "mm_plate_close_holes.dxf")
+    k2 = 25.4 * 25.4
+    tool = doc.modelspace().query("SPLINE")[0].construction_tool()
+    blob = shoelace([(p.x, p.y) for p in tool.approximate(segments=20000)][:-1])
+    area = (3.6 - 0.09 - 0.0625 - math.pi * 0.16 + 0.4) * k2 + blob
+    rows.append(("mm_plate_close_holes.dxf", 3, 3, area, 0.005))
+
+    # A disc of radius 50 as a rational quadratic SPLINE (weights 1 and
+    # sqrt(2)/2), as NURBS modellers write circles.
+    doc, msp = new_doc()
+    nurbs = rational_bspline_from_arc(center=(0, 0), radius=50, start_angle=0, end_angle=360)
+    msp.add_rational_spline(nurbs.control_points, nurbs.weights(), degree=nurbs.degree, knots=nurbs.knots())
+    save(doc, "rational_spline_circle.dxf")
+    tool = doc.modelspace().query("SPLINE")[0].construction_tool()
+    pts = [(p.x, p.y) for p in tool.approximate(segments=20000)]
+    assert abs(shoelace(pts[:-1]) / (math.pi * 2500) - 1) < 1e-6
+    rows.append(("rational_spline_circle.dxf", 1, 0, math.pi * 2500, 0.005))
+    return rows
+
+
 # ---------------------------------------------------------------------------
 # Independent loop analysis of the copied real drawings.
 # ---------------------------------------------------------------------------
@@ -379,7 +429,7 @@ REAL = [
 
 
 def main():
-    rows = make_generated()
+    rows = make_generated() + make_units_and_weights()
     for name, tol in REAL:
         n, parts, holes, area = analyse(name)
         rows.append((n, parts, holes, area, tol))

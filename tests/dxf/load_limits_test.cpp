@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,50 @@ TEST(DxfLoadMemory, PointLimitCountsEveryEntityAndRefusesBeforeMaking) {
             EXPECT_LT(meter.peak_bytes(), c.points * kPointBytes / 2);
         }
     }
+}
+
+// Vertices and control points count against the limit as they are read: a
+// refused entity never holds more of them than the limit, however long its
+// text (here twenty times the limit).
+TEST(DxfLoadMemory, LongEntitiesAreRefusedAtTheLimitNotAtTheirEnd) {
+    const std::size_t limit = 10000;
+    std::string polyline = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n 90\n200000\n 70\n1\n";
+    std::string spline = "  0\nSECTION\n  2\nENTITIES\n  0\nSPLINE\n 71\n3\n";
+    for (int i = 0; i < 200000; ++i) {
+        polyline += " 10\n" + std::to_string(i) + "\n 20\n" + std::to_string(i % 2) + "\n";
+        spline += " 10\n" + std::to_string(i) + "\n 20\n" + std::to_string(i % 2) + "\n 30\n0\n";
+    }
+    polyline += "  0\nEOF\n";
+    spline += "  0\nEOF\n";
+    const struct {
+        const char* name;
+        const std::string& text;
+        std::size_t bytes_per_point;  // a point and its bulge, or its pairs, with room to grow
+    } cases[] = {{"polyline", polyline, 64}, {"spline", spline, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllocationMeter meter;
+        EXPECT_THROW(plv::read_dxf_text(c.text, plv::DxfImportSettings{}, limit), plv::DxfTooLarge);
+        EXPECT_LT(meter.peak_bytes(), limit * c.bytes_per_point);
+    }
+}
+
+// The joining holds little per chain end beside the chains themselves: 100 000
+// lines forming 25 000 squares.
+TEST(DxfLoadMemory, JoiningHoldsLittlePerEnd) {
+    std::vector<geom::Ring> chains;
+    for (int i = 0; i < 25000; ++i) {
+        const double x = (i % 200) * 20.0;
+        const double y = (i / 200) * 20.0;
+        const geom::Point c[5] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
+        for (int k = 0; k < 4; ++k) chains.push_back({c[k], c[k + 1]});
+    }
+    const std::size_t ends = 2 * chains.size();
+    AllocationMeter meter;
+    const auto contours = plv::join_chains(chains, 0.2);
+    ASSERT_EQ(contours.size(), 25000u);
+    // About 70 bytes an end, the rings of the squares included.
+    EXPECT_LT(meter.peak_bytes(), ends * 88);
 }
 
 TEST(DxfLoadMemory, FileOverTwentyMillionPointsIsRefusedWithItsName) {

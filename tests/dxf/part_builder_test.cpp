@@ -698,6 +698,62 @@ TEST(DxfLoad, FarOutPartsReadAsNearTheOriginOrAreRefused) {
     }
 }
 
+// Outlines that lose their area to the rounding of far-out coordinates (a
+// 1 x 200 slot at 1e16, whose long sides round onto one line) are refused
+// like the far-out parts that survive, whatever entity drew them; an outline
+// that spans no more than the join tolerance, or lies near the origin, is
+// still dropped without a word.
+TEST(DxfLoad, FarOutOutlinesThatCollapseAreRefused) {
+    auto line_text = [](const char* x1, const char* y1, const char* x2, const char* y2) {
+        return Groups{{0, "LINE"}, {10, x1}, {20, y1}, {11, x2}, {21, y2}};
+    };
+    const char* x0 = "10000000000000000";
+    const char* x1 = "10000000000000200";
+    const char* y0 = "10000000000000000";
+    const char* y1 = "10000000000000001";
+    const Groups slot_lines = line_text(x0, y0, x1, y0) + line_text(x1, y0, x1, y1) + line_text(x1, y1, x0, y1) +
+                              line_text(x0, y1, x0, y0);
+    const Groups slot_polyline{{0, "LWPOLYLINE"}, {70, "1"}, {10, x0}, {20, y0}, {10, x1}, {20, y0},
+                               {10, x1}, {20, y1}, {10, x0}, {20, y1}};
+    struct Case {
+        const char* name;
+        Groups drawing;
+        bool refused;
+        std::size_t parts;
+    };
+    const Case cases[] = {
+        {"slot of lines at 1e16", slot_lines, true, 0},
+        {"slot polyline at 1e16", slot_polyline, true, 0},
+        {"slot of lines at 1e16 beside a plate", square_lines(0, 0, 50) + slot_lines, true, 0},
+        {"thin slot at 1e12 (area 0.5)", closed_lwpolyline({{1e12, 1e12}, {1e12 + 50, 1e12}, {1e12 + 50, 1e12 + 0.01},
+                                                            {1e12, 1e12 + 0.01}}),
+         true, 0},
+        // Within the join tolerance: no outline to cut, dropped as before.
+        {"speck at 1e16", line_text(x0, y0, "10000000000000000.1", y0) + line_text(x0, y0, x0, y1) +
+                              line_text(x0, y1, x0, y0) + line_text(x0, y0, x0, y0) + square_lines(0, 0, 50),
+         false, 1},
+        {"flat polyline near the origin", closed_lwpolyline({{0, 0}, {100, 0}, {50, 0}}) + square_lines(0, 0, 50),
+         false, 1},
+        {"small part near the origin", closed_lwpolyline({{1000, 1000}, {1000.5, 1000}, {1000.5, 1000.5}}) +
+                                           square_lines(0, 0, 50),
+         false, 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.write("slot.dxf", entities(c.drawing));
+        try {
+            const auto parts = plv::load_dxf_parts({file}, plv::DxfImportSettings{});
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(parts.size(), c.parts);
+        } catch (const plv::DxfTooFarOut& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(std::string(e.what()),
+                      "DXF part too far from the origin for its size: " + plv::path_to_utf8(file));
+        }
+    }
+}
+
 TEST(DxfLoad, NonAsciiFileNames) {
     TempDir dir;
     const std::string stem = "pieza_\xc3\xb1" "and\xc3\xba_\xd0\xb4\xd0\xb5\xd1\x82\xd0\xb0\xd0\xbb\xd1\x8c";  // pieza_ñandú_деталь

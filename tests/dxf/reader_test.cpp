@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <istream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -708,6 +710,42 @@ TEST(DxfSpline, MatchesEzdxfOnARealDrawing) {
     EXPECT_EQ(checked, 38);
 }
 
+// A circle of radius 50 written as a rational quadratic spline (weights 1 and
+// sqrt(2)/2, by ezdxf): every sample lies on the circle. Weights of 1 read
+// bit for bit as no weights; weights that do not fit the control points drop
+// the spline.
+TEST(DxfSpline, WeightsMakeARationalSpline) {
+    const auto g = plv::read_dxf_file(plv::test::data_dir() / "rational_spline_circle.dxf", plv::DxfImportSettings{});
+    ASSERT_EQ(g.open_chains.size(), 1u);
+    const auto& circle_chain = g.open_chains[0];
+    EXPECT_GT(circle_chain.size(), 200u);
+    for (const auto& p : circle_chain) EXPECT_NEAR(std::hypot(p.x, p.y), 50.0, 1e-9) << p.x << " " << p.y;
+
+    const std::vector<std::pair<double, double>> pts{{0, 0}, {10, 20}, {30, 20}, {40, 0}, {60, 5}};
+    const auto plain = read(entities(spline(pts, {})));
+    auto with_weights = [&](std::vector<std::string> w) {
+        Groups s = spline(pts, {});
+        for (const std::string& v : w) s.push_back({41, v});
+        return read(entities(s));
+    };
+    const auto ones = with_weights({"1", "1", "1", "1", "1"});
+    ASSERT_EQ(plain.open_chains.size(), 1u);
+    ASSERT_EQ(ones.open_chains.size(), 1u);
+    ASSERT_EQ(ones.open_chains[0].size(), plain.open_chains[0].size());
+    for (std::size_t i = 0; i < plain.open_chains[0].size(); ++i) {
+        EXPECT_EQ(ones.open_chains[0][i].x, plain.open_chains[0][i].x);
+        EXPECT_EQ(ones.open_chains[0][i].y, plain.open_chains[0][i].y);
+    }
+    // A heavier middle point pulls the curve towards it.
+    const auto heavy = with_weights({"1", "1", "5", "1", "1"});
+    ASSERT_EQ(heavy.open_chains.size(), 1u);
+    EXPECT_GT(geom::ring_bounds(heavy.open_chains[0]).max_y, geom::ring_bounds(plain.open_chains[0]).max_y);
+    for (const auto& bad : {std::vector<std::string>{"1", "1", "1"}, {"1", "1", "0", "1", "1"},
+                            {"1", "1", "-2", "1", "1"}, {"1", "1", "x", "1", "1"}}) {
+        EXPECT_TRUE(with_weights(bad).open_chains.empty()) << bad[2];
+    }
+}
+
 TEST(DxfSpline, EvaluateBsplineEdgeCases) {
     const std::vector<geom::Point> pts{{0, 0}, {10, 20}, {30, 20}, {40, 0}};
     const std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
@@ -741,6 +779,55 @@ TEST(DxfFile, MissingFileFailsAndEmptyFileGivesNothing) {
     EXPECT_TRUE(empty.contours.empty());
     const auto g = plv::read_dxf_file(dir.write("one.dxf", entities(circle(0, 0, 10))), plv::DxfImportSettings{});
     EXPECT_EQ(g.contours.size(), 1u);
+}
+
+namespace {
+
+// A stream that gives the first `good` bytes of a text and then fails as a
+// disk would (the read throws), unless the whole text fits: then it ends.
+class FailingBuffer : public std::streambuf {
+public:
+    FailingBuffer(std::string text, std::size_t good) : text_(std::move(text)), good_(std::min(good, text_.size())) {
+        setg(text_.data(), text_.data(), text_.data() + good_);
+    }
+
+protected:
+    int_type underflow() override {
+        if (good_ == text_.size()) return traits_type::eof();
+        throw std::ios_base::failure("read error");
+    }
+
+private:
+    std::string text_;
+    std::size_t good_;
+};
+
+}  // namespace
+
+// A read that fails before the end of the file fails the whole read, naming
+// the file, wherever it fails; the end of the file is no failure.
+TEST(DxfFile, ReadErrorBeforeTheEndFailsTheRead) {
+    Groups g;
+    for (int i = 0; i < 60000; ++i) {
+        const Groups c = circle(i * 30.0, 0.0, 10.0);
+        g.insert(g.end(), c.begin(), c.end());
+    }
+    const std::string text = entities(g);
+    ASSERT_GT(text.size(), std::size_t{3} << 20);
+    for (const std::size_t good : {std::size_t{0}, std::size_t{100}, text.size() / 2, text.size() - 1}) {
+        SCOPED_TRACE(good);
+        FailingBuffer buffer(text, good);
+        std::istream in(&buffer);
+        try {
+            plv::read_dxf_stream(in, "plate.dxf", plv::DxfImportSettings{});
+            ADD_FAILURE() << "a failed read gave a drawing";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read DXF: plate.dxf");
+        }
+    }
+    FailingBuffer whole(text, text.size());
+    std::istream in(&whole);
+    EXPECT_EQ(plv::read_dxf_stream(in, "plate.dxf", plv::DxfImportSettings{}).contours.size(), 60000u);
 }
 
 // A file is read in blocks; what it yields must not depend on where a block

@@ -3,9 +3,10 @@
 // What the fuzz target runs on every input, shared with the unit test that
 // replays inputs the fuzzer once found: read the text as a DXF file, build
 // its parts under two sets of settings, and check what every part must be.
-// Returns an empty string when all holds, else what failed. A refusal (over
-// max_points, or a part too far out, with the error naming the file) is a
-// clean outcome, as is a placed block that inserts itself.
+// Returns an empty string when all holds, else what failed. A deliberate
+// refusal (DxfRefused: over max_points, a part too far out, a placed block
+// that inserts itself) is a clean outcome; any other error is not, whatever
+// its text.
 
 #include "dxf/dxf_reader.hpp"
 #include "dxf/part_builder.hpp"
@@ -30,11 +31,8 @@ inline std::string check_dxf_input(std::string_view text, std::size_t max_points
         DxfFileGeometry geometry;
         try {
             geometry = read_dxf_text(text, settings, max_points);
-        } catch (const DxfTooLarge&) {
-            // Refused before its points were made; a file load adds the path.
-            continue;
-        } catch (const DxfSelfInsertingBlock&) {
-            // A placed block that inserts itself; a file load adds the path.
+        } catch (const DxfRefused&) {
+            // A file load adds the path.
             continue;
         }
         for (const auto& chain : geometry.open_chains) {
@@ -44,10 +42,12 @@ inline std::string check_dxf_input(std::string_view text, std::size_t max_points
         std::vector<Part> parts;
         try {
             parts = parts_from_geometry(std::move(geometry), "fuzz.dxf", settings);
-        } catch (const std::runtime_error& e) {
+        } catch (const DxfRefused& e) {
             const std::string what = e.what();
-            if (what.size() >= 8 && what.compare(what.size() - 8, 8, "fuzz.dxf") == 0) continue;
-            throw;
+            if (what.size() < 10 || what.compare(what.size() - 10, 10, ": fuzz.dxf") != 0) {
+                return "refusal not naming the file: " + what;
+            }
+            continue;
         }
         for (const Part& part : parts) {
             if (part.shape.outer.size() < 3) return "part outline with fewer than three points";
