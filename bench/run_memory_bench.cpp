@@ -14,6 +14,9 @@
 // "paints=N" among them, after the run each window is repainted N times with
 // nothing new to show, and what each paint added is printed:
 //   paints window=W count=N kb_per_paint=K in_use_kb_per_paint=N gdi_added=G user_added=U
+// With "pause=S", the run is paused at the last iteration for S seconds,
+// while the windows repaint ten times a second, before it is stopped:
+//   paused seconds=S kb_added=K gdi_added=G user_added=U
 // Windows build only; run under Wine inside Xvfb.
 
 #include <windows.h>
@@ -126,17 +129,22 @@ void print_paints(const char* name, HWND window, int paints) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: run_memory_bench ITERATIONS THREADS [paints=N] PATH:QUANTITY...\n");
+        std::fprintf(stderr, "usage: run_memory_bench ITERATIONS THREADS [paints=N] [pause=S] PATH:QUANTITY...\n");
         return 2;
     }
     const int iterations = std::atoi(argv[1]);
     const std::string threads = argv[2];
     app::GuiState& state = app::gui_state();
     int paints = 0;
+    int pause_seconds = 0;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("paints=", 0) == 0) {
             paints = std::atoi(arg.c_str() + 7);
+            continue;
+        }
+        if (arg.rfind("pause=", 0) == 0) {
+            pause_seconds = std::atoi(arg.c_str() + 6);
             continue;
         }
         // The last colon, so that "C:/..." keeps its drive.
@@ -194,8 +202,28 @@ int main(int argc, char** argv) {
             }
             next = it + step;
         }
-        if (it >= iterations && state.running.load() && !state.stop_requested.load())
+        if (it >= iterations && state.running.load() && !state.stop_requested.load()) {
+            if (pause_seconds > 0) {
+                SendMessageA(main, WM_COMMAND, MAKEWPARAM(app::IDC_PAUSE, 0), 0);
+                pump_for(std::chrono::seconds(2));  // the iteration under way ends
+                const long gdi = app::gdi_object_count();
+                const long user = app::user_object_count();
+                const Memory before = memory_now();
+                for (int k = 0; k < pause_seconds * 10; ++k) {
+                    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+                    if (w.graph_window != nullptr) InvalidateRect(w.graph_window, nullptr, FALSE);
+                    if (w.tree_window != nullptr) InvalidateRect(w.tree_window, nullptr, FALSE);
+                    pump_for(std::chrono::milliseconds(100));
+                }
+                const Memory after = memory_now();
+                std::printf("paused seconds=%d kb_added=%.0f gdi_added=%ld user_added=%ld\n", pause_seconds,
+                            (after.working_set_mb - before.working_set_mb) * 1024.0,
+                            app::gdi_object_count() - gdi, app::user_object_count() - user);
+                std::fflush(stdout);
+                pause_seconds = 0;
+            }
             SendMessageA(main, WM_COMMAND, MAKEWPARAM(app::IDC_RUN, 0), 0);
+        }
     }
     pump_for(std::chrono::milliseconds(1000));
     print_objects("end");
