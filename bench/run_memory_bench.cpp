@@ -6,10 +6,12 @@
 //   iteration=I seconds=S working_set_mb=W heap_in_use_kb=H
 //   ...
 //   objects end gdi=G user=U
-//   growth kb_per_iteration=K in_use_kb_per_iteration=N iterations=I
-// H is what the heap blocks in use hold (what the program keeps), W what
-// the process holds; the growth runs from the first sample, after 5% of
-// the iterations, to the last.
+//   growth kb_per_iteration=K fit_kb_per_iteration=F in_use_kb_per_iteration=N iterations=I
+// H is what the heap blocks in use hold (what the program keeps, with the
+// blocks of the candidates in flight), W what the process holds. K runs
+// from the first sample, after 5% of the iterations, to the last; F is the
+// least-squares slope of the working set over all samples, which the
+// candidates in flight at a sample sway less.
 // Arguments: iterations, threads, then the job as path:quantity pairs. With
 // "paints=N" among them, after the run each window is repainted N times with
 // nothing new to show, and what each paint added is printed:
@@ -31,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core/control_ids.hpp"
 #include "app/core/gui_state.hpp"
@@ -186,6 +189,7 @@ int main(int argc, char** argv) {
     int last_iteration = 0;
     Memory first;
     Memory last;
+    std::vector<std::pair<double, double>> samples;  // iteration, working set MB
     while (state.running.load()) {
         pump_for(std::chrono::milliseconds(50));
         const int it = iteration_now();
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
             std::printf("iteration=%d seconds=%.0f working_set_mb=%.1f heap_in_use_kb=%.0f\n", it, seconds,
                         last.working_set_mb, last.in_use_kb);
             std::fflush(stdout);
+            samples.emplace_back(it, last.working_set_mb);
             if (first_iteration < 0) {
                 first_iteration = it;
                 first = last;
@@ -229,8 +234,19 @@ int main(int argc, char** argv) {
     print_objects("end");
     if (first_iteration >= 0 && last_iteration > first_iteration) {
         const double span = last_iteration - first_iteration;
-        std::printf("growth kb_per_iteration=%.3f in_use_kb_per_iteration=%.3f iterations=%d\n",
-                    (last.working_set_mb - first.working_set_mb) * 1024.0 / span,
+        double mean_x = 0.0, mean_y = 0.0;
+        for (const auto& [x, y] : samples) {
+            mean_x += x / static_cast<double>(samples.size());
+            mean_y += y / static_cast<double>(samples.size());
+        }
+        double sxy = 0.0, sxx = 0.0;
+        for (const auto& [x, y] : samples) {
+            sxy += (x - mean_x) * (y - mean_y);
+            sxx += (x - mean_x) * (x - mean_x);
+        }
+        std::printf("growth kb_per_iteration=%.3f fit_kb_per_iteration=%.3f in_use_kb_per_iteration=%.3f "
+                    "iterations=%d\n",
+                    (last.working_set_mb - first.working_set_mb) * 1024.0 / span, sxx > 0.0 ? sxy / sxx * 1024.0 : 0.0,
                     (last.in_use_kb - first.in_use_kb) / span, last_iteration - first_iteration);
     }
     if (paints > 0) {
