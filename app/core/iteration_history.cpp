@@ -26,6 +26,21 @@ IterationHistory& IterationHistory::operator=(const std::vector<plv::IterationSt
     return *this;
 }
 
+void IterationHistory::replace_with(IterationHistory&& other) {
+    records_.swap(other.records_);
+    scores_.swap(other.scores_);
+    shuffled_.swap(other.shuffled_);
+    other.clear();
+    ++generation_;
+}
+
+bool IterationHistory::holds(const std::vector<plv::IterationStats>& all) const {
+    if (all.size() != records_.size()) return false;
+    if (all.empty()) return true;
+    return records_.front().iteration == all.front().iteration &&
+           records_.back().iteration == all.back().iteration;
+}
+
 plv::IterationStats IterationHistory::operator[](std::size_t i) const {
     const Record& r = records_[i];
     plv::IterationStats s;

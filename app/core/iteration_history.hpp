@@ -25,6 +25,13 @@ public:
     void push_back(const plv::IterationStats& stats);
     void clear();
     IterationHistory& operator=(const std::vector<plv::IterationStats>& all);
+    // Takes the entries of `other` (its generation is not taken; this one's
+    // changes). Cheap: for swapping in a history built outside a lock.
+    void replace_with(IterationHistory&& other);
+    // Whether this holds the records of `all`, judged by the count and the
+    // first and last iteration numbers: entries are only appended, or all
+    // dropped at once.
+    bool holds(const std::vector<plv::IterationStats>& all) const;
 
     // Entry i rebuilt as the engine reported it.
     plv::IterationStats operator[](std::size_t i) const;

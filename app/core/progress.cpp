@@ -89,6 +89,10 @@ bool ProgressSignal::post(MessagePoster& poster, unsigned message) {
 
 bool ProgressSignal::tick() {
     if (fresh_.load()) return true;
+    return release();
+}
+
+bool ProgressSignal::release() {
     pending_.store(false);
     // A payload stored just before the release found the signal held and
     // posted nothing: it is taken here, unless the search posted since.
@@ -103,6 +107,15 @@ void ProgressSignal::reset() {
 ProgressSignal& run_progress_signal() {
     static ProgressSignal* const signal = new ProgressSignal();
     return *signal;
+}
+
+void take_and_show_progress(ProgressSignal& signal, const std::function<void()>& show,
+                            const std::function<bool()>& arm_timer) {
+    do {
+        signal.take();
+        show();
+        if (arm_timer()) return;
+    } while (signal.release());
 }
 
 namespace {

@@ -75,6 +75,10 @@ public:
     // come (take first) and keeps ticking. False: the signal is released and
     // the caller stops ticking.
     bool tick();
+    // User-interface thread: lets the signal go. True when payload came
+    // since the last take: the signal is held again and the caller handles
+    // it (take first), as no post was made for it.
+    bool release();
     // Run start: nothing waits and nothing is held.
     void reset();
     bool pending() const { return pending_.load(); }
@@ -85,6 +89,13 @@ private:
 };
 // The one for WM_RUN_PROGRESS of the main window.
 ProgressSignal& run_progress_signal();
+
+// The user-interface thread's handling of a progress message: takes the
+// payload and shows it, then arms the frame timer that paces the next one.
+// When the timer cannot be armed no tick will come, so the signal is let go
+// at once, and payload stored meanwhile is shown now.
+void take_and_show_progress(ProgressSignal& signal, const std::function<void()>& show,
+                            const std::function<bool()>& arm_timer);
 
 // What the run thread and its callback reach outside themselves.
 struct RunContext {

@@ -92,8 +92,23 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
 
         std::string summary =
             run_summary_text(state.stop_requested.load(), settings, parts.size(), drawn.size(), result);
+        // The progress callback has given the window every record, unless a
+        // preview start emptied its history meanwhile. Only then is the
+        // final history built, and outside the lock: the window's frame
+        // waits on that lock.
+        bool complete = false;
+        {
+            std::lock_guard<std::mutex> lock(state.state_mutex);
+            complete = state.iteration_history.holds(result.history);
+        }
+        IterationHistory rebuilt;
+        if (!complete) rebuilt = result.history;
         std::lock_guard<std::mutex> lock(state.state_mutex);
-        state.iteration_history = std::move(result.history);
+        if (!complete) {
+            state.iteration_history.replace_with(std::move(rebuilt));
+        } else if (!state.iteration_history.holds(result.history)) {
+            state.iteration_history = result.history;  // emptied since the look above
+        }
         state.selected_solution = -1;
         state.shown_result = std::move(result.result);
         state.has_result = true;

@@ -217,14 +217,17 @@ void CALLBACK progress_frame_tick(HWND main_window, UINT, UINT_PTR timer, DWORD)
 }
 
 void take_progress(HWND main_window) {
-    run_progress_signal().take();
-    refresh_saved_solutions_list();
-    invalidate_run_views(main_window);
     // Until the next tick the run posts nothing, so the window's input and
-    // painting are not kept waiting behind progress messages. Without a
-    // timer the next progress posts again, so none is lost.
-    if (SetTimer(main_window, kProgressFrameTimer, kProgressFrameMs, progress_frame_tick) == 0)
-        run_progress_signal().reset();
+    // painting are not kept waiting behind progress messages.
+    take_and_show_progress(
+        run_progress_signal(),
+        [main_window] {
+            refresh_saved_solutions_list();
+            invalidate_run_views(main_window);
+        },
+        [main_window] {
+            return SetTimer(main_window, kProgressFrameTimer, kProgressFrameMs, progress_frame_tick) != 0;
+        });
 }
 
 }  // namespace

@@ -169,6 +169,37 @@ TEST(ProgressSignalTest, OneMessageAtATimeAndNoneUntilAnIdleTick) {
     EXPECT_FALSE(other.pending());
 }
 
+// Without a frame timer no tick comes: the handler lets the signal go, and
+// a payload the search stored while it was showing (its post found the
+// signal held) is shown at once, not at some later post.
+TEST(ProgressSignalTest, NoTimerShowsWhatCameMeanwhileAndLetsTheSignalGo) {
+    struct Counting : MessagePoster {
+        int posts = 0;
+        bool post(unsigned) override { return ++posts, true; }
+    } queue;
+    ProgressSignal signal;
+    ASSERT_TRUE(signal.post(queue, WM_RUN_PROGRESS));
+    int shown = 0;
+    take_and_show_progress(
+        signal,
+        [&] {
+            // The search stores one more payload during the first show.
+            if (++shown == 1) signal.post(queue, WM_RUN_PROGRESS);
+        },
+        [] { return false; });
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(queue.posts, 1);
+    EXPECT_FALSE(signal.pending());
+    EXPECT_TRUE(signal.post(queue, WM_RUN_PROGRESS));
+    EXPECT_EQ(queue.posts, 2);
+
+    // With a timer the signal stays held for the tick.
+    shown = 0;
+    take_and_show_progress(signal, [&] { ++shown; }, [] { return true; });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(signal.pending());
+}
+
 // True when another thread cannot take the state mutex right now.
 bool held_elsewhere(GuiState& state) {
     return std::async(std::launch::async, [&state] {

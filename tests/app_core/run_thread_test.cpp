@@ -219,6 +219,46 @@ TEST(RunThread, FailedGpuEvaluationsAreLoggedOncePerRun) {
     }
 }
 
+// At the end the views must show the run's whole history. The window's
+// history already holds every record, so it is kept as it is (no rebuild:
+// the frame tick waits on the lock); when a preview start emptied it during
+// the run, the whole history comes back.
+TEST(RunThread, FinalHistoryIsTheWholeRunWithoutARebuildWhenNothingWasLost) {
+    struct ClearingPoster : MessagePoster {
+        GuiState* state = nullptr;
+        int clear_at = 0;  // progress post that empties the history, 0 none
+        int progress = 0;
+        bool post(unsigned message) override {
+            if (message == WM_RUN_PROGRESS && ++progress == clear_at) {
+                std::lock_guard<std::mutex> lock(state->state_mutex);
+                state->iteration_history.clear();
+            }
+            return true;
+        }
+    };
+    for (const int clear_at : {0, 2}) {
+        SCOPED_TRACE(clear_at);
+        RunHarness h;
+        ClearingPoster poster;
+        poster.state = &h.state;
+        poster.clear_at = clear_at;
+        RunContext context{h.state, poster, [](const std::string&) {}, h.panel, 4, nullptr, nullptr};
+        RunSettings s = small_run();
+        s.files = {{fixture("dns__20x20outer10x10hole.dxf"), 3}};
+        run_thread_body(s, context);
+        std::lock_guard<std::mutex> lock(h.state.state_mutex);
+        ASSERT_TRUE(h.state.run_succeeded) << h.state.run_message;
+        const IterationHistory& history = h.state.iteration_history;
+        ASSERT_EQ(history.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(history.iteration(i), static_cast<std::int32_t>(i + 1));
+            EXPECT_EQ(history.candidate_count(i), 2u);
+        }
+        // Cleared once by the preview start, replaced once by the end.
+        EXPECT_EQ(history.generation(), clear_at == 0 ? 0u : 2u);
+    }
+}
+
 }  // namespace
 
 // What loading found is logged when the run starts, before the search and
