@@ -275,17 +275,40 @@ private:
         return &known;
     }
 
-    // The listed positions from `first` on through test(); with `known`,
-    // the extras known never free are passed over unseen.
+    // The listed positions from `first` on, each through the sheet test
+    // (box_inside_sheet of the moved box, the sheet's limits taken once) and
+    // its probes, into keep(); with `known`, the extras known never free are
+    // passed over unseen, and an extra whose probes are covered now gets its
+    // bit. What the tests read is held in locals, which keep() cannot touch.
     template <bool AtOrigin>
     void scan_listed(std::size_t first, std::vector<std::uint64_t>* known) {
+        const BoundingBox rb = box_;
+        const double right = right_;
+        const double top = top_;
+        const double inverse = inverse_;
+        const ScaledProbes probes = probes_;
+        const Point* const pts = ws_.positions.data();
         const std::size_t count = ws_.positions.size();
+        // m: the position's place in offering order, for its bit.
+        const auto test = [&](std::size_t i, std::size_t m) __attribute__((always_inline)) {
+            const Point p = pts[i];
+            if (!(rb.max_x + p.x <= right && rb.max_y + p.y <= top)) return;
+            if (!AtOrigin && !(rb.min_x + p.x >= -kEngineTolerance &&
+                               rb.min_y + p.y >= -kEngineTolerance)) {
+                return;
+            }
+            if (probes.any_covered(p.x * inverse, p.y * inverse)) {
+                if (known != nullptr) ExtrasThisTry::set_bit(*known, m);
+                return;
+            }
+            keep(i);
+        };
         if (known == nullptr) {
-            for (std::size_t i = first; i < count; ++i) test<AtOrigin>(i, 0, nullptr);
+            for (std::size_t i = first; i < count; ++i) test(i, 0);
             return;
         }
         const std::size_t grid = ws_.grid_size;
-        for (std::size_t i = first; i < grid; ++i) test<AtOrigin>(i, 0, known);
+        for (std::size_t i = first; i < grid; ++i) test(i, 0);
         // The extras not known never free, gathered without a branch: about
         // two in three are known, in no order a branch could guess.
         const std::uint16_t* const made = ws_.extras_this_try.offers(angle_).data();
@@ -301,31 +324,12 @@ private:
         }
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t j = unknown[k];
-            test<AtOrigin>(grid + j, made[j], known);
+            test(grid + j, made[j]);
         }
-    }
-
-    // The sheet test (box_inside_sheet of the moved box, the sheet's limits
-    // taken once) and the probes of position i; an extra whose probes are
-    // covered gets its bit in `known` (m: its place in offering order).
-    template <bool AtOrigin>
-    __attribute__((always_inline)) void test(std::size_t i, std::size_t m,
-                                             std::vector<std::uint64_t>* known) {
-        const Point p = ws_.positions[i];
-        if (!(box_.max_x + p.x <= right_ && box_.max_y + p.y <= top_)) return;
-        if (!AtOrigin && !(box_.min_x + p.x >= -kEngineTolerance &&
-                           box_.min_y + p.y >= -kEngineTolerance)) {
-            return;
-        }
-        if (probes_.any_covered(p.x * inverse_, p.y * inverse_)) {
-            if (known != nullptr) ExtrasThisTry::set_bit(*known, m);
-            return;
-        }
-        keep(i);
     }
 
     // Position i passed: into the inner group or ws.ranked.
-    __attribute__((always_inline)) void keep(std::size_t i) {
+    void keep(std::size_t i) {
         const Point p = ws_.positions[i];
         const BoundingBox b = geom::translate_box(box_, p.x, p.y);
         RankedPosition e;

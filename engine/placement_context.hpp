@@ -211,8 +211,8 @@ private:
     // and fine & 1023 how far into the cell the coordinate lies.
     static double fine_coordinate(double v) { return (v + kCellOffset) * (kCellScale * 1024.0); }
     static constexpr double kFineLimit = 0x1p47;
-    static std::uint64_t fine_of(double fine_coordinate) {
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(fine_coordinate));
+    static std::uint64_t fine_of(double t) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(t));
     }
     // The cell of any coordinate: fine_of's where it applies, else
     // truncated from a clamped cell coordinate, the same cell where both do.
@@ -257,11 +257,12 @@ private:
             }
         }
     }
-    // The look-up for where listed_slot does not apply: false when a
-    // position within 1e-6 of (x, y) is in the set, looked up in every cell
-    // that can hold one, else true with the slot and tag for (x, y).
-    static bool far_slot(const Table& t, const Point* points, double x, double y,
-                         std::size_t& slot, std::uint16_t& tag);
+    // The look-up for where listed_slot does not apply, in every cell that
+    // can hold a position within 1e-6 of (x, y); when there is none, (x, y)
+    // goes in as index, into filled[count]. Returns whether it went in.
+    static bool add_far(std::uint16_t* slots, std::size_t mask, std::uint16_t* filled,
+                        std::size_t count, const Point* points, double x, double y,
+                        std::uint32_t index);
     // The first empty slot of the chain of the cell of (x, y), and its tag.
     static std::size_t empty_slot(const Table& t, double x, double y, std::uint16_t& tag);
 
@@ -332,16 +333,20 @@ public:
     // the set.
     __attribute__((always_inline)) bool add_if_new(double x, double y, std::uint32_t index) {
         if (x >= -1e-6 && y >= -1e-6) return add_if_new_listed(x, y, index);
-        return add_far(x, y, index);
+        return add_far(points_, x, y, index);
     }
     // The same for a position that may be listed: x and y at least -1e-6,
     // and so (the cell offset being over a cell) in cell 1 or above.
     __attribute__((always_inline)) bool add_if_new_listed(double x, double y,
                                                           std::uint32_t index) {
+        return add_if_new_listed(points_, x, y, index);
+    }
+    __attribute__((always_inline)) bool add_if_new_listed(const Point* points, double x, double y,
+                                                          std::uint32_t index) {
         bool is_new = false;
         std::uint16_t tag = 0;
-        const std::size_t s = listed_slot(Table{slots_, mask_}, points_, x, y, is_new, tag);
-        if (s == kDecideElsewhere) return add_far(x, y, index);
+        const std::size_t s = listed_slot(Table{slots_, mask_}, points, x, y, is_new, tag);
+        if (s == kDecideElsewhere) return add_far(points, x, y, index);
         if (is_new) take(s, index, tag);
         return is_new;
     }
@@ -372,12 +377,12 @@ private:
         count_ = set.filled_count_;
         points_ = set.points_;
     }
-    __attribute__((always_inline)) bool add_far(double x, double y, std::uint32_t index) {
-        std::size_t s = 0;
-        std::uint16_t tag = 0;
-        if (!far_slot(Table{slots_, mask_}, points_, x, y, s, tag)) return false;
-        take(s, index, tag);
-        return true;
+    __attribute__((always_inline)) bool add_far(const Point* points, double x, double y,
+                                                std::uint32_t index) {
+        const bool added =
+            PositionSet::add_far(slots_, mask_, filled_, count_, points, x, y, index);
+        count_ += added;
+        return added;
     }
     __attribute__((always_inline)) void take(std::size_t slot, std::uint32_t index,
                                              std::uint16_t tag) {

@@ -244,8 +244,10 @@ std::size_t PositionSet::empty_slot(const Table& t, double x, double y, std::uin
     return s;
 }
 
-bool PositionSet::far_slot(const Table& t, const Point* points, double x, double y,
-                           std::size_t& slot, std::uint16_t& tag) {
+bool PositionSet::add_far(std::uint16_t* slots, std::size_t mask, std::uint16_t* filled,
+                          std::size_t count, const Point* points, double x, double y,
+                          std::uint32_t index) {
+    const Table t{slots, mask};
     // The cells that can hold a point within 1e-6, each chain checked.
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     cell_window(x, x0, x1);
@@ -260,7 +262,10 @@ bool PositionSet::far_slot(const Table& t, const Point* points, double x, double
             }
         }
     }
-    slot = empty_slot(t, x, y, tag);
+    std::uint16_t tag = 0;
+    const std::size_t s = empty_slot(t, x, y, tag);
+    slots[s] = static_cast<std::uint16_t>((index + 1) | tag);
+    filled[count] = static_cast<std::uint16_t>(s);
     return true;
 }
 
@@ -356,7 +361,7 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
         if (listed >= kListLimit) return;
         if (!(x >= -kTol) || !(y >= -kTol)) return;
         const auto m = static_cast<std::uint16_t>(offers++);
-        if (!writer.add_if_new_listed(x, y, static_cast<std::uint32_t>(listed))) return;
+        if (!writer.add_if_new_listed(out, x, y, static_cast<std::uint32_t>(listed))) return;
         out[listed] = Point{x, y};
         made[listed - grid] = m;
         ++listed;
