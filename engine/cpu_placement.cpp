@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace plv {
 
@@ -147,14 +146,12 @@ struct Attempt {
         return position_free(r.geo, r.shape, e.px, e.py, geom::translate_box(r.box, e.px, e.py),
                              placed, state, options.spacing);
     }
-    // The same for a position as rank_positions listed it: an extra found
-    // taken is marked never free on this sheet.
+    // The same for a position as rank_positions listed it in this try: an
+    // extra found taken is marked never free on this sheet.
     bool is_free_listed(const RankedPosition& e, const Workspace& ws) const {
         if (is_free(e)) return true;
-        std::vector<std::uint64_t>* never = ws.angle_never_free[e.angle];
-        if (never != nullptr && e.index >= ws.grid_size) {
-            const std::uint16_t m = ws.angle_offers[e.angle][e.index - ws.grid_size];
-            (*never)[m >> 6] |= std::uint64_t{1} << (m & 63);
+        if (e.index >= ws.grid_size) {
+            ws.extras_this_try.mark_never_free(e.angle, e.index - ws.grid_size);
         }
         return false;
     }
@@ -164,178 +161,242 @@ struct Attempt {
     }
 };
 
-// Generate and rank. Positions whose box lies inside the sheet box share the
-// union box and so the first five keys, the smallest any position can have
-// (every key grows with the union box): they form the inner group, ranked by
-// y, x and angle alone. The grid positions of one angle come in y then x
-// order, so the group is a sorted run per angle (ws.inner, ws.inner_runs)
-// plus the rest (ws.inner_extra). Every other position goes to ws.ranked
-// with its keys. Returns whether any key is NaN.
-bool rank_positions(const Attempt& at, const RankKeys& inner, Workspace& ws) {
-    std::vector<InnerPosition>& inner_grid = ws.inner;
-    std::vector<InnerPosition>& inner_extra = ws.inner_extra;
-    ws.ranked.clear();
-    inner_grid.clear();
-    inner_extra.clear();
-    ws.inner_runs.clear();
-    if (ws.angle_offers.size() < at.shapes.size()) ws.angle_offers.resize(at.shapes.size());
-    ws.angle_never_free.assign(at.shapes.size(), nullptr);
-    at.state.start_known_try();
-    // Extras marked never free are left out of the lists. That changes no
-    // pick as long as no position's keys can be NaN (a NaN key sends the
-    // try down the list-order path), which holds where the sheet box and the
-    // moved boxes are finite; the sheet box only grows by placements inside
-    // the sheet, so once finite it stays so for every later try.
-    const BoundingBox& sb = at.sheet_box;
-    const bool finite_box = std::isfinite(sb.min_x) && std::isfinite(sb.min_y) &&
-                            std::isfinite(sb.max_x) && std::isfinite(sb.max_y);
-    bool any_nan = has_nan(inner);
-    const double inverse = at.cover != nullptr ? at.cover->inverse() : 0.0;
-    grid_positions(ws.xs, ws.ys, ws);
-    for (std::size_t a = 0; a < at.shapes.size(); ++a) {
-        const RotatedShape& r = *at.shapes[a];
-        extra_positions(at.placed, at.state, r, at.options.spacing, at.options.extra_positions, ws);
-        ws.extra_offers.swap(ws.angle_offers[a]);
-        const std::vector<std::uint16_t>& offers = ws.angle_offers[a];
+// Ranking one angle of a try. Every listed position of the angle whose
+// moved box lies inside the sheet and none of whose probes falls in a marked
+// cell is kept: it joins the inner group (ws.inner, ws.inner_extra) or goes
+// to ws.ranked with its keys.
+//
+// Positions whose box lies inside the sheet box share the union box and so
+// the first five keys, the smallest any position can have (every key grows
+// with the union box): they form the inner group, ranked by y, x and angle
+// alone. The grid positions of one angle come in y then x order, so the
+// group's grid members are a sorted run per angle (ws.inner, one entry of
+// ws.inner_runs) and the rest go to ws.inner_extra.
+class AngleRanking {
+public:
+    AngleRanking(const Attempt& at, const RankKeys& inner, Workspace& ws, std::size_t angle)
+        : at_(at), inner_(inner), ws_(ws), angle_(static_cast<std::uint32_t>(angle)),
+          shape_(*at.shapes[angle]), box_(shape_.box),
+          right_(at.sheet.width + kEngineTolerance), top_(at.sheet.height + kEngineTolerance),
+          inverse_(at.cover != nullptr ? at.cover->inverse() : 0.0),
+          run_start_(ws.inner.size()) {
         ws.probes.clear();
-        for (const Point& q : r.probes) ws.probes.push_back(Point{q.x * inverse, q.y * inverse});
-        const bool probe = at.cover != nullptr && !ws.probes.empty();
-        const std::size_t run_start = inner_grid.size();
-        const auto add_inner = [&](const RankedPosition& q, std::size_t i) {
-            const InnerPosition e{q.keys.y, q.keys.x, q.px, q.py, q.angle, q.index};
-            if (i < ws.grid_size &&
-                (inner_grid.size() == run_start || inner_before(inner_grid.back(), e))) {
-                inner_grid.push_back(e);
-            } else {
-                inner_extra.push_back(e);
-            }
-        };
-        const ScaledProbes probes = probe ? ScaledProbes(*at.cover, ws.probes) : ScaledProbes();
-        const BoundingBox rb = r.box;
-        const double right = at.sheet.width + kEngineTolerance;
-        const double top = at.sheet.height + kEngineTolerance;
-        const Point* const pts = ws.positions.data();
-        const std::size_t count = ws.listed;
-        // A position inside the sheet with no probe in a marked cell.
-        const auto keep = [&](std::size_t i) {
-            const Point p = pts[i];
-            const BoundingBox b = geom::translate_box(rb, p.x, p.y);
-            RankedPosition e;
-            e.px = p.x;
-            e.py = p.y;
-            e.angle = static_cast<std::uint32_t>(a);
-            e.index = static_cast<std::uint32_t>(i);
-            e.keys.y = b.min_y;
-            e.keys.x = b.min_x;
-            const BoundingBox& s = at.sheet_box;
-            if (at.has_box && b.min_x >= s.min_x && b.min_y >= s.min_y && b.max_x <= s.max_x &&
-                b.max_y <= s.max_y) {
-                add_inner(e, i);
-                return;
-            }
-            e.keys = at.keys_at(b);
-            if (has_nan(e.keys)) any_nan = true;
-            if (at.has_box && same_box_keys(e.keys, inner)) {
-                add_inner(e, i);
-            } else {
-                ws.ranked.push_back(e);
-            }
-        };
+        for (const Point& q : shape_.probes) {
+            ws.probes.push_back(Point{q.x * inverse_, q.y * inverse_});
+        }
+        probe_ = at.cover != nullptr && !ws.probes.empty();
+        if (probe_) probes_ = ScaledProbes(*at.cover, ws.probes);
+    }
+
+    // Keeps what passes; returns whether a kept position has a NaN key.
+    bool run() {
         std::size_t first = 0;  // positions before it are done
-        if (probes.holds_four()) {
-            // The grid, row by row: the inside test and the held probes
-            // split into their column and row parts, each computed once.
-            // The columns come in increasing x and a sum rounds monotonically,
-            // so those inside the sheet are one run, [inside_from, inside_to).
-            const std::vector<double>& xs = ws.grid_xs;
-            ws.grid_columns.clear();
-            std::size_t inside_from = xs.size();
-            std::size_t inside_to = 0;
-            for (std::size_t c = 0; c < xs.size(); ++c) {
-                const double x = xs[c];
-                ws.grid_columns.push_back(probes.column(x * inverse));
-                if (rb.min_x + x >= -kEngineTolerance && rb.max_x + x <= right) {
-                    if (inside_from > c) inside_from = c;
-                    inside_to = c + 1;
-                }
-            }
-            const std::vector<std::size_t>& starts = ws.grid_row_starts;
-            for (std::size_t row = 0; row < starts.size(); ++row) {
-                const std::size_t start = starts[row];
-                const std::size_t end = row + 1 < starts.size() ? starts[row + 1] : ws.grid_size;
-                const double y = pts[start].y;
-                if (!(rb.min_y + y >= -kEngineTolerance && rb.max_y + y <= top)) continue;
-                const double ty = y * inverse;
-                const ScaledProbes::Row cells = probes.row(ty);
-                const std::size_t to = std::min(inside_to, end - start);
-                for (std::size_t c = inside_from; c < to; ++c) {
-                    if (probes.held_covered(cells, ws.grid_columns[c])) continue;
-                    if (probes.rest_covered(xs[c] * inverse, ty)) continue;
-                    keep(start + c);
-                }
-            }
-            first = ws.grid_size;
+        if (probes_.holds_four()) {
+            scan_grid();
+            first = ws_.grid_size;
         }
-        // box_inside_sheet of the moved box, with the sheet's limits taken
-        // once. Every listed position is at least -1e-6 on both axes, so for
-        // a box whose minimum is the origin (every rotated shape's) the
-        // minima pass as they are (0 + v is v) and only the maxima can fail.
-        // Extras known never to be free skip the probes; those found
-        // covered now are marked.
-        std::vector<std::uint64_t>* known = nullptr;
-        if (probe && finite_box && count > ws.grid_size && ws.offers_made <= 0x10000 &&
-            std::isfinite(rb.max_x) && std::isfinite(rb.max_y)) {
-            known = &at.state.never_free(at.part, r.angle, at.options.spacing);
-            const std::size_t words = (std::size_t{offers[count - ws.grid_size - 1]} >> 6) + 1;
-            if (known->size() < words) known->resize(words, 0);
-            ws.angle_never_free[a] = known;
+        std::vector<std::uint64_t>* known = never_free_bits();
+        // Every listed position is at least -1e-6 on both axes, so for a box
+        // whose minimum is the origin (every rotated shape's) the minima
+        // pass the sheet test as they are (0 + v is v) and only the maxima
+        // can fail.
+        if (box_.min_x == 0.0 && box_.min_y == 0.0) {
+            scan_listed<true>(first, known);
+        } else {
+            scan_listed<false>(first, known);
         }
-        const std::uint16_t* made = offers.data();
-        const std::size_t grid = ws.grid_size;
-        // The sheet test and the probes of position i; an extra whose
-        // probes are covered gets its bit (m: its place in offering order).
-        const auto test = [&](std::size_t i, std::size_t m, auto at_origin) {
+        ws_.inner_runs.emplace_back(run_start_, ws_.inner.size());
+        return any_nan_;
+    }
+
+private:
+    // The grid, row by row, for probes_ holding four: the inside test and
+    // the held probes split into their column and row parts, each computed
+    // once. The columns come in increasing x and a sum rounds monotonically,
+    // so those inside the sheet are one run, [from, to); only theirs are
+    // converted to cells, as a column far outside may lie beyond any cell.
+    void scan_grid() {
+        const std::vector<double>& xs = ws_.grid_xs;
+        const BoundingBox rb = box_;
+        const double right = right_;
+        const double top = top_;
+        const double inverse = inverse_;
+        std::size_t from = xs.size();
+        std::size_t to = 0;
+        for (std::size_t c = 0; c < xs.size(); ++c) {
+            if (rb.min_x + xs[c] >= -kEngineTolerance && rb.max_x + xs[c] <= right) {
+                if (from > c) from = c;
+                to = c + 1;
+            }
+        }
+        std::vector<ScaledProbes::Column>& columns = ws_.grid_columns;
+        columns.clear();
+        for (std::size_t c = from; c < to; ++c) columns.push_back(probes_.column(xs[c] * inverse));
+        const std::vector<std::size_t>& starts = ws_.grid_row_starts;
+        const Point* const pts = ws_.positions.data();
+        for (std::size_t row = 0; row < starts.size(); ++row) {
+            const std::size_t start = starts[row];
+            const std::size_t end = row + 1 < starts.size() ? starts[row + 1] : ws_.grid_size;
+            const double y = pts[start].y;
+            if (!(rb.min_y + y >= -kEngineTolerance && rb.max_y + y <= top)) continue;
+            const double ty = y * inverse;
+            const ScaledProbes::Row cells = probes_.row(ty);
+            const std::size_t row_to = std::min(to, end - start);
+            for (std::size_t c = from; c < row_to; ++c) {
+                if (probes_.held_covered(cells, columns[c - from])) continue;
+                if (probes_.rest_covered(xs[c] * inverse, ty)) continue;
+                keep(start + c);
+            }
+        }
+    }
+
+    // The bits of the angle's extras known never free on this sheet, sized
+    // for those listed, and kept for accepting in this try; null where none
+    // are kept. Leaving out an extra marked never free changes no pick as
+    // long as no position's keys can be NaN (a NaN key sends the try down
+    // the list-order path), which holds where the sheet box and the moved
+    // boxes are finite; the sheet box only grows by placements inside the
+    // sheet, so once finite it stays so for every later try.
+    std::vector<std::uint64_t>* never_free_bits() {
+        const BoundingBox& sb = at_.sheet_box;
+        const bool finite_box = std::isfinite(sb.min_x) && std::isfinite(sb.min_y) &&
+                                std::isfinite(sb.max_x) && std::isfinite(sb.max_y);
+        const std::size_t count = ws_.positions.size();
+        if (!(probe_ && finite_box && count > ws_.grid_size && ws_.offers_made <= 0x10000 &&
+              std::isfinite(box_.max_x) && std::isfinite(box_.max_y))) {
+            return nullptr;
+        }
+        std::vector<std::uint64_t>& known =
+            at_.state.never_free(at_.part, shape_.angle, at_.options.spacing);
+        const std::vector<std::uint16_t>& offers = ws_.extras_this_try.offers(angle_);
+        const std::size_t words = (std::size_t{offers[count - ws_.grid_size - 1]} >> 6) + 1;
+        if (known.size() < words) known.resize(words, 0);
+        ws_.extras_this_try.keep_never_free(angle_, &known);
+        return &known;
+    }
+
+    // The listed positions from `first` on, each through the sheet test
+    // (box_inside_sheet of the moved box, the sheet's limits taken once) and
+    // its probes, into keep(); with `known`, the extras known never free are
+    // passed over unseen, and an extra whose probes are covered now gets its
+    // bit. What the tests read is held in locals, which keep() cannot touch.
+    template <bool AtOrigin>
+    void scan_listed(std::size_t first, std::vector<std::uint64_t>* known) {
+        const BoundingBox rb = box_;
+        const double right = right_;
+        const double top = top_;
+        const double inverse = inverse_;
+        const ScaledProbes probes = probes_;
+        const Point* const pts = ws_.positions.data();
+        const std::size_t count = ws_.positions.size();
+        // m: the position's place in offering order, for its bit.
+        const auto test = [&](std::size_t i, std::size_t m) __attribute__((always_inline)) {
             const Point p = pts[i];
             if (!(rb.max_x + p.x <= right && rb.max_y + p.y <= top)) return;
-            if (!at_origin && !(rb.min_x + p.x >= -kEngineTolerance &&
-                                rb.min_y + p.y >= -kEngineTolerance)) {
+            if (!AtOrigin && !(rb.min_x + p.x >= -kEngineTolerance &&
+                               rb.min_y + p.y >= -kEngineTolerance)) {
                 return;
             }
             if (probes.any_covered(p.x * inverse, p.y * inverse)) {
-                if (known != nullptr) (*known)[m >> 6] |= std::uint64_t{1} << (m & 63);
+                if (known != nullptr) ExtrasThisTry::set_bit(*known, m);
                 return;
             }
             keep(i);
         };
-        const auto scan = [&](auto at_origin) {
-            if (known == nullptr) {
-                for (std::size_t i = first; i < count; ++i) test(i, 0, at_origin);
-                return;
-            }
-            for (std::size_t i = first; i < grid; ++i) test(i, 0, at_origin);
-            // The extras not known never free, gathered without a branch:
-            // about two in three are known, in no order a branch could guess.
-            const std::size_t extras = count - grid;
-            ws.unknown.resize(extras);
-            std::uint32_t* const unknown = ws.unknown.data();
-            const std::uint64_t* const bits = known->data();
-            std::size_t n = 0;
-            for (std::size_t j = 0; j < extras; ++j) {
-                const std::size_t m = made[j];
-                unknown[n] = static_cast<std::uint32_t>(j);
-                n += ((bits[m >> 6] >> (m & 63)) & 1u) ^ 1u;
-            }
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t j = unknown[k];
-                test(grid + j, made[j], at_origin);
-            }
-        };
-        if (rb.min_x == 0.0 && rb.min_y == 0.0) {
-            scan(std::true_type{});
-        } else {
-            scan(std::false_type{});
+        if (known == nullptr) {
+            for (std::size_t i = first; i < count; ++i) test(i, 0);
+            return;
         }
-        ws.inner_runs.emplace_back(run_start, inner_grid.size());
+        const std::size_t grid = ws_.grid_size;
+        for (std::size_t i = first; i < grid; ++i) test(i, 0);
+        // The extras not known never free, gathered without a branch: about
+        // two in three are known, in no order a branch could guess.
+        const std::uint16_t* const made = ws_.extras_this_try.offers(angle_).data();
+        const std::size_t extras = count - grid;
+        ws_.unknown.resize(extras);
+        std::uint32_t* const unknown = ws_.unknown.data();
+        const std::uint64_t* const bits = known->data();
+        std::size_t n = 0;
+        for (std::size_t j = 0; j < extras; ++j) {
+            const std::size_t m = made[j];
+            unknown[n] = static_cast<std::uint32_t>(j);
+            n += ((bits[m >> 6] >> (m & 63)) & 1u) ^ 1u;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t j = unknown[k];
+            test(grid + j, made[j]);
+        }
+    }
+
+    // Position i passed: into the inner group or ws.ranked.
+    void keep(std::size_t i) {
+        const Point p = ws_.positions[i];
+        const BoundingBox b = geom::translate_box(box_, p.x, p.y);
+        RankedPosition e;
+        e.px = p.x;
+        e.py = p.y;
+        e.angle = angle_;
+        e.index = static_cast<std::uint32_t>(i);
+        e.keys.y = b.min_y;
+        e.keys.x = b.min_x;
+        const BoundingBox& s = at_.sheet_box;
+        if (at_.has_box && b.min_x >= s.min_x && b.min_y >= s.min_y && b.max_x <= s.max_x &&
+            b.max_y <= s.max_y) {
+            add_inner(e, i);
+            return;
+        }
+        e.keys = at_.keys_at(b);
+        if (has_nan(e.keys)) any_nan_ = true;
+        if (at_.has_box && same_box_keys(e.keys, inner_)) {
+            add_inner(e, i);
+        } else {
+            ws_.ranked.push_back(e);
+        }
+    }
+
+    // A grid position extends the angle's sorted run where it comes after
+    // the run's last; anything else is an extra of the group.
+    void add_inner(const RankedPosition& q, std::size_t i) {
+        const InnerPosition e{q.keys.y, q.keys.x, q.px, q.py, q.angle, q.index};
+        std::vector<InnerPosition>& run = ws_.inner;
+        if (i < ws_.grid_size && (run.size() == run_start_ || inner_before(run.back(), e))) {
+            run.push_back(e);
+        } else {
+            ws_.inner_extra.push_back(e);
+        }
+    }
+
+    const Attempt& at_;
+    const RankKeys& inner_;  // the first five keys of the inner group
+    Workspace& ws_;
+    const std::uint32_t angle_;  // index into the angles tried
+    const RotatedShape& shape_;
+    const BoundingBox box_;  // the rotated shape's
+    const double right_;     // the sheet's limits, with the tolerance
+    const double top_;
+    const double inverse_;   // coverage cells per mm
+    const std::size_t run_start_;  // of the angle's run in ws.inner
+    bool probe_ = false;     // the coverage and the shape's probes rule positions out
+    ScaledProbes probes_;    // ws.probes, or none
+    bool any_nan_ = false;
+};
+
+// Generate and rank: every angle's positions, kept as AngleRanking keeps
+// them. Returns whether any key is NaN.
+bool rank_positions(const Attempt& at, const RankKeys& inner, Workspace& ws) {
+    ws.ranked.clear();
+    ws.inner.clear();
+    ws.inner_extra.clear();
+    ws.inner_runs.clear();
+    ws.extras_this_try.start(at.shapes.size());
+    at.state.start_known_try();
+    bool any_nan = has_nan(inner);
+    grid_positions(ws.xs, ws.ys, ws);
+    for (std::size_t a = 0; a < at.shapes.size(); ++a) {
+        extra_positions(at.placed, at.state, *at.shapes[a], at.options.spacing,
+                        at.options.extra_positions, ws);
+        ws.extras_this_try.take_offers(a, ws.extra_offers);
+        if (AngleRanking(at, inner, ws, a).run()) any_nan = true;
     }
     return any_nan;
 }
@@ -463,8 +524,7 @@ void accept_in_list_order(const Attempt& at, Workspace& ws) {
         const RotatedShape& r = *at.shapes[a];
         const bool extras = generate_positions(at.placed, at.state, r, at.options.spacing,
                                                at.options.extra_positions, ws.xs, ws.ys, ws);
-        std::vector<Point> positions(ws.positions.begin(),
-                                     ws.positions.begin() + static_cast<std::ptrdiff_t>(ws.listed));
+        std::vector<Point> positions(ws.positions.begin(), ws.positions.end());
         if (extras) sort_positions(positions);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const Point p = positions[i];

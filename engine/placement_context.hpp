@@ -137,10 +137,39 @@ private:
     mutable std::vector<double> ys_;
 };
 
+// The candidate positions of one shape on a sheet, in a buffer with room for
+// the longest list, allocated once and never moved: the loops that make the
+// positions write them in place through room() and then say with set_size()
+// how many they wrote, and the position set indexes the buffer throughout.
+class PositionBuffer {
+public:
+    static constexpr std::size_t kCapacity = 5000;
+
+    PositionBuffer() : points_(new Point[kCapacity]) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Point& operator[](std::size_t i) const { return points_[i]; }
+    const Point* data() const { return points_.get(); }
+    const Point* begin() const { return points_.get(); }
+    const Point* end() const { return points_.get() + size_; }
+
+    // All kCapacity places, for writing in place; set_size(n) makes the
+    // first n the list (n at most kCapacity).
+    Point* room() { return points_.get(); }
+    void set_size(std::size_t n) { size_ = n; }
+    void push_back(const Point& p) { points_[size_++] = p; }  // below kCapacity
+
+private:
+    std::unique_ptr<Point[]> points_;
+    std::size_t size_ = 0;
+};
+
 // Dedup set of candidate positions: the same answer as a linear scan for a
 // position within 1e-6 on both axes, from a hash of cells 2^-8 wide. The
 // grid goes in once per placer call; each angle's extras come on top of it
-// and are dropped together when the next angle starts.
+// and are dropped together when the next angle starts. Positions go in only
+// through a Writer.
 class PositionSet {
 public:
     // Cells are 2^-8 mm wide and offset so that round coordinates (whole,
@@ -153,78 +182,45 @@ public:
 
     PositionSet();
     // Forgets every position; the grid, points[0 ..), goes in next.
-    void start_grid(const std::vector<Point>* points);
+    void start_grid(const PositionBuffer& points);
     // Forgets the extras but keeps the grid.
     void start_extras();
-    // Whether no position lies within 1e-6 on both axes; if so the point,
-    // which the caller then stores at `index` (below 8191), joins the set.
-    bool add_if_new(double x, double y, std::uint32_t index) {
-        if (x >= -1e-6 && y >= -1e-6) return add_if_new_listed(x, y, index);
-        return add_if_new_anywhere(x, y, index);
-    }
-    // The same for a position that may be listed: x and y at least -1e-6,
-    // and so (the cell offset being over a cell) in cell 1 or above.
-    bool add_if_new_listed(double x, double y, std::uint32_t index) {
-        Writer w = writer(1);
-        const bool added = add_if_new_listed(w, points_->data(), x, y, index);
-        keep(w);
-        return added;
-    }
-    // The set's arrays in locals, for a loop that adds many positions: its
-    // own stores would otherwise have the members read again before every
-    // look-up. Taken with room for `adds` more positions, no more; the set
-    // is used only through it until keep() hands it back.
-    struct Writer {
-        std::uint16_t* slots;
-        std::size_t mask;
-        std::uint16_t* filled;
-        std::size_t count;  // of filled
-    };
-    Writer writer(std::size_t adds) {
-        while (filled_.size() < filled_count_ + adds) grow_filled();
-        return Writer{slots_.data(), mask_, filled_.data(), filled_count_};
-    }
-    void keep(const Writer& w) { filled_count_ = w.count; }
-    // add_if_new_listed through a writer; `points` is what the set indexes.
-    // Inlined by force: the offer loop calls it in its innermost step.
-    __attribute__((always_inline)) bool add_if_new_listed(Writer& w, const Point* points,
-                                                          double x, double y,
-                                                          std::uint32_t index) {
-        bool is_new = false;
-        std::uint16_t tag = 0;
-        const std::size_t s = listed_slot(Table{w.slots, w.mask}, points, x, y, is_new, tag);
-        if (s == kDecideElsewhere) {
-            keep(w);
-            const bool added = add_if_new_anywhere(x, y, index);
-            w.count = filled_count_;  // the room taken stays: put adds one
-            w.filled = filled_.data();
-            return added;
-        }
-        if (is_new) take(w, s, index, tag);
-        return is_new;
-    }
-    // Adds points[index] whatever is near it.
-    void insert(std::uint32_t index);
-    // The same for a lattice: the slot hash is a sum of a part from the
-    // column's x and a part from the row's y, each computed once per line.
+
+    class Writer;
+    // The way in: a writer with room for `adds` more positions, no more.
+    // While it lives it holds the set's count, so the set is used through
+    // it alone; it hands the count back when it goes.
+    Writer writer(std::size_t adds);
+
+    // The slot hash of a lattice's positions is a sum of a part from the
+    // column's x and a part from the row's y, each computed once per line
+    // (Writer::insert_parts).
     static std::uint64_t column_part(double x);
     static std::uint64_t row_part(double y);
-    static void insert_parts(Writer& w, std::uint64_t column, std::uint64_t row,
-                             std::uint32_t index) {
-        const std::uint64_t h = column + row;
-        std::size_t s = slot_of_hash(h);
-        while (w.slots[s] != 0) s = (s + 1) & w.mask;
-        take(w, s, index, tag_of_hash(h));
-    }
 
 private:
     struct Table {
         const std::uint16_t* slots;
         std::size_t mask;
     };
-    // The one-cell look-up of add_if_new_listed: the slot where the answer
-    // is decided, with is_new set, or kDecideElsewhere where it does not
-    // apply.
+
+    // A coordinate at -1e-6 or more among the cells, by one conversion that
+    // the look-up and the insertion share: in 1/1024ths of a cell (a power
+    // of two, so the whole part is exactly the cell), below kFineLimit for
+    // all but far coordinates. fine_of converts it: fine >> 10 is the cell
+    // and fine & 1023 how far into the cell the coordinate lies.
+    static double fine_coordinate(double v) { return (v + kCellOffset) * (kCellScale * 1024.0); }
+    static constexpr double kFineLimit = 0x1p47;
+    static std::uint64_t fine_of(double t) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(t));
+    }
+    // The cell of any coordinate: fine_of's where it applies, else
+    // truncated from a clamped cell coordinate, the same cell where both do.
+    static std::int64_t cell_on_axis(double v);
+
+    // The one-cell look-up of a position at -1e-6 or more on both axes: the
+    // slot where the answer is decided, with is_new set, or kDecideElsewhere
+    // where it does not apply.
     static constexpr std::size_t kDecideElsewhere = ~std::size_t{0};
     __attribute__((always_inline)) static std::size_t listed_slot(const Table& t,
                                                                   const Point* points, double x,
@@ -233,21 +229,17 @@ private:
         // A coordinate within 1e-6 of v lies within 3.2e-4 cells of v's
         // cell coordinate, so away from a cell's edges (and from the clamp
         // and the sign change of the far cells) one cell holds every near
-        // point: the usual case, checked here. The cell coordinate is taken
-        // in 1/1024ths of a cell (times a power of two: exactly put's times
-        // 1024), so its whole part is put's cell and its fraction tells the
-        // distance to the edges.
-        const double tx = (x + kCellOffset) * (kCellScale * 1024.0);
-        const double ty = (y + kCellOffset) * (kCellScale * 1024.0);
-        if (!(tx < 0x1p47 && ty < 0x1p47)) return kDecideElsewhere;
-        const auto ux = static_cast<std::uint64_t>(static_cast<std::int64_t>(tx));
-        const auto uy = static_cast<std::uint64_t>(static_cast<std::int64_t>(ty));
+        // point: the usual case, checked here.
+        const double tx = fine_coordinate(x);
+        const double ty = fine_coordinate(y);
+        if (!(tx < kFineLimit && ty < kFineLimit)) return kDecideElsewhere;
+        const std::uint64_t ux = fine_of(tx);
+        const std::uint64_t uy = fine_of(ty);
         // At least 1/1024 cell from both edges: three times the reach.
         const bool away = ((ux & 1023u) - 1u < 1022u) & ((uy & 1023u) - 1u < 1022u);
         if (!away) return kDecideElsewhere;
-        const auto cx = static_cast<std::int64_t>(ux >> 10);
-        const auto cy = static_cast<std::int64_t>(uy >> 10);
-        const std::uint64_t h = hash_of(cx, cy);
+        const std::uint64_t h =
+            hash_of(static_cast<std::int64_t>(ux >> 10), static_cast<std::int64_t>(uy >> 10));
         const std::uint16_t tag = tag_of_hash(h);
         for (std::size_t s = slot_of_hash(h);; s = (s + 1) & t.mask) {
             const std::uint16_t slot = t.slots[s];
@@ -265,6 +257,15 @@ private:
             }
         }
     }
+    // The look-up for where listed_slot does not apply, in every cell that
+    // can hold a position within 1e-6 of (x, y); when there is none, (x, y)
+    // goes in as index, into filled[count]. Returns whether it went in.
+    static bool add_far(std::uint16_t* slots, std::size_t mask, std::uint16_t* filled,
+                        std::size_t count, const Point* points, double x, double y,
+                        std::uint32_t index);
+    // The first empty slot of the chain of the cell of (x, y), and its tag.
+    static std::size_t empty_slot(const Table& t, double x, double y, std::uint16_t& tag);
+
     // A chain holds the positions of one or more cells; every member of
     // the cell looked up is checked with the exact test, so sharing a chain
     // only costs a compare. A slot (two bytes keep the table small) is 0
@@ -286,24 +287,13 @@ private:
     static constexpr int kIndexBits = 13;
     static constexpr std::uint16_t kIndexMask = (1u << kIndexBits) - 1;
     static constexpr std::uint16_t kTagMask = static_cast<std::uint16_t>(~kIndexMask);
+    static_assert(PositionBuffer::kCapacity < kIndexMask, "a slot holds an index + 1 in 13 bits");
     static std::uint16_t tag_of_hash(std::uint64_t h) {
         const std::uint64_t below = h >> (64 - kSlotBits - (16 - kIndexBits));
         return static_cast<std::uint16_t>(below << kIndexBits);
     }
-    static std::size_t slot_of(std::int64_t cx, std::int64_t cy) {
-        return slot_of_hash(hash_of(cx, cy));
-    }
     static constexpr std::uint64_t kColumnFactor = 0x9E3779B97F4A7C15ull;
     static constexpr std::uint64_t kRowFactor = 0xC2B2AE3D27D4EB4Full;
-    bool add_if_new_anywhere(double x, double y, std::uint32_t index);
-    bool chain_has_near(std::size_t start, double x, double y) const;
-    void put(double x, double y, std::uint32_t index);
-    // Inlined by force, like the look-up: both sit in the offer loop.
-    __attribute__((always_inline)) static void take(Writer& w, std::size_t slot,
-                                                    std::uint32_t index, std::uint16_t tag) {
-        w.slots[slot] = static_cast<std::uint16_t>((index + 1) | tag);
-        w.filled[w.count++] = static_cast<std::uint16_t>(slot);
-    }
     // Empties the slots filled after the first `keep`.
     void clear_from(std::size_t keep);
 
@@ -323,8 +313,92 @@ private:
     void grow_filled();
     std::size_t grid_count_ = 0;  // of them the grid's
     bool in_grid_ = true;
-    const std::vector<Point>* points_ = nullptr;
+    const Point* points_ = nullptr;
 };
+
+// Adds positions to a set, with the set's arrays in its own members: a loop
+// that adds many keeps them in registers, where the set's own stores would
+// have them read again before every look-up. Neither copied nor moved; its
+// calls are inlined by force, as the offer loop makes them in its innermost
+// step, and the rare far path passes what it needs by value, so that the
+// writer stays out of memory.
+class PositionSet::Writer {
+public:
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { set_.filled_count_ = count_; }
+
+    // Whether no position lies within 1e-6 on both axes; if so the point,
+    // which the caller then stores at `index` in the set's points, joins
+    // the set.
+    __attribute__((always_inline)) bool add_if_new(double x, double y, std::uint32_t index) {
+        if (x >= -1e-6 && y >= -1e-6) return add_if_new_listed(x, y, index);
+        return add_far(points_, x, y, index);
+    }
+    // The same for a position that may be listed: x and y at least -1e-6,
+    // and so (the cell offset being over a cell) in cell 1 or above.
+    __attribute__((always_inline)) bool add_if_new_listed(double x, double y,
+                                                          std::uint32_t index) {
+        return add_if_new_listed(points_, x, y, index);
+    }
+    __attribute__((always_inline)) bool add_if_new_listed(const Point* points, double x, double y,
+                                                          std::uint32_t index) {
+        bool is_new = false;
+        std::uint16_t tag = 0;
+        const std::size_t s = listed_slot(Table{slots_, mask_}, points, x, y, is_new, tag);
+        if (s == kDecideElsewhere) return add_far(points, x, y, index);
+        if (is_new) take(s, index, tag);
+        return is_new;
+    }
+    // Adds points[index] whatever is near it.
+    void insert(std::uint32_t index) {
+        std::uint16_t tag = 0;
+        const std::size_t s =
+            empty_slot(Table{slots_, mask_}, points_[index].x, points_[index].y, tag);
+        take(s, index, tag);
+    }
+    // The same for a position of a lattice, from the parts of its column
+    // and row.
+    __attribute__((always_inline)) void insert_parts(std::uint64_t column, std::uint64_t row,
+                                                     std::uint32_t index) {
+        const std::uint64_t h = column + row;
+        std::size_t s = slot_of_hash(h);
+        while (slots_[s] != 0) s = (s + 1) & mask_;
+        take(s, index, tag_of_hash(h));
+    }
+
+private:
+    friend class PositionSet;
+    Writer(PositionSet& set, std::size_t adds) : set_(set) {
+        while (set.filled_.size() < set.filled_count_ + adds) set.grow_filled();
+        slots_ = set.slots_.data();
+        mask_ = set.mask_;
+        filled_ = set.filled_.data();
+        count_ = set.filled_count_;
+        points_ = set.points_;
+    }
+    __attribute__((always_inline)) bool add_far(const Point* points, double x, double y,
+                                                std::uint32_t index) {
+        const bool added =
+            PositionSet::add_far(slots_, mask_, filled_, count_, points, x, y, index);
+        count_ += added;
+        return added;
+    }
+    __attribute__((always_inline)) void take(std::size_t slot, std::uint32_t index,
+                                             std::uint16_t tag) {
+        slots_[slot] = static_cast<std::uint16_t>((index + 1) | tag);
+        filled_[count_++] = static_cast<std::uint16_t>(slot);
+    }
+
+    PositionSet& set_;
+    std::uint16_t* slots_;
+    std::size_t mask_;
+    std::uint16_t* filled_;
+    std::size_t count_;  // of filled_
+    const Point* points_;
+};
+
+inline PositionSet::Writer PositionSet::writer(std::size_t adds) { return Writer(*this, adds); }
 
 // The seven keys that rank a position, compared ascending in this order.
 struct RankKeys {
@@ -357,13 +431,40 @@ struct InnerPosition {
     std::uint32_t index;
 };
 
+// What ranking leaves about the extras for accepting, per angle tried: the
+// place in offering order of each extra listed, and the bits of the angle's
+// extras never free on the sheet (none where the angle keeps none). Valid
+// only from ranking to the end of accepting within one try: the next try's
+// ranking starts them afresh.
+class ExtrasThisTry {
+public:
+    void start(std::size_t angles) {
+        if (offers_.size() < angles) offers_.resize(angles);
+        never_free_.assign(angles, nullptr);
+    }
+    // Takes the offers extra_positions left in `made` for angle a; the two
+    // buffers trade places, so both keep their room.
+    void take_offers(std::size_t a, std::vector<std::uint16_t>& made) { offers_[a].swap(made); }
+    const std::vector<std::uint16_t>& offers(std::size_t a) const { return offers_[a]; }
+    void keep_never_free(std::size_t a, std::vector<std::uint64_t>* bits) { never_free_[a] = bits; }
+    // Marks extra j (its index less the grid size) of angle a never free,
+    // where the angle keeps bits.
+    void mark_never_free(std::size_t a, std::size_t j) const {
+        if (never_free_[a] != nullptr) set_bit(*never_free_[a], offers_[a][j]);
+    }
+    static void set_bit(std::vector<std::uint64_t>& bits, std::size_t m) {
+        bits[m >> 6] |= std::uint64_t{1} << (m & 63);
+    }
+
+private:
+    std::vector<std::vector<std::uint16_t>> offers_;
+    std::vector<std::vector<std::uint64_t>*> never_free_;
+};
+
 // Buffers reused from try to try.
 struct Workspace {
     PositionSet set;
-    // The candidate positions are the first `listed`; the vector keeps room
-    // for the longest list.
-    std::vector<Point> positions;
-    std::size_t listed = 0;
+    PositionBuffer positions;  // the candidate positions of one angle
     std::size_t grid_size = 0;  // leading grid positions, in y then x order
     // The grid's columns (the x values taken) and where each row starts;
     // a row holds the first columns, all of them but for the last row.
@@ -382,14 +483,12 @@ struct Workspace {
     std::vector<RankedPosition> accepted;
     std::vector<Point> probes;  // one angle's probes in coverage units
     // The place in offering order of each extra position listed (its index
-    // less grid_size), for never_free: the angle's from extra_positions,
-    // then kept per angle tried with the angle's bits (null: none kept).
-    // Two bytes each: an angle with more offers than that keeps no bits.
-    // Sized for the longest list; the extras listed count the entries.
+    // less grid_size), by the last extra_positions, for never_free; two
+    // bytes each: an angle with more offers than that keeps no bits. Sized
+    // for the longest list; the extras listed count the entries.
     std::vector<std::uint16_t> extra_offers;
     std::size_t offers_made = 0;  // by the last extra_positions
-    std::vector<std::vector<std::uint16_t>> angle_offers;
-    std::vector<std::vector<std::uint64_t>*> angle_never_free;
+    ExtrasThisTry extras_this_try;
     std::vector<std::uint32_t> unknown;  // extras of one angle not known never free
 };
 
@@ -398,10 +497,10 @@ void coordinate_lists(const SheetState& sheet, double spacing, std::vector<doubl
                       std::vector<double>& ys);
 
 // The grid positions (from coordinate_lists), in y then x order: they start
-// ws.positions, and ws.grid_size and ws.listed count them.
+// ws.positions, and ws.grid_size counts them.
 void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys, Workspace& ws);
 
-// Cuts the list (ws.listed) back to the grid and offers the extra positions
+// Cuts ws.positions back to the grid and offers the extra positions
 // of one shape after it, in offering order, before the final sort; runs after
 // grid_positions. Returns whether extra positions were made (and so whether
 // the final sort applies).

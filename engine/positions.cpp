@@ -17,8 +17,7 @@ namespace {
 
 constexpr double kTol = kEngineTolerance;
 constexpr std::size_t kGridLimit = 2000;
-constexpr std::size_t kListLimit = 5000;
-static_assert(kListLimit < (std::size_t{1} << 13), "a set slot holds an index + 1 in 13 bits");
+constexpr std::size_t kListLimit = PositionBuffer::kCapacity;
 
 void merge_and_thin(std::vector<double>& v) {
     merge_sort(v, std::less<double>());
@@ -218,10 +217,10 @@ void PositionSet::clear_from(std::size_t keep) {
     filled_count_ = keep;
 }
 
-void PositionSet::start_grid(const std::vector<Point>* points) {
+void PositionSet::start_grid(const PositionBuffer& points) {
     clear_from(0);
     grid_count_ = 0;
-    points_ = points;
+    points_ = points.data();
     in_grid_ = true;
 }
 
@@ -231,58 +230,51 @@ void PositionSet::start_extras() {
     in_grid_ = false;
 }
 
-bool PositionSet::chain_has_near(std::size_t start, double x, double y) const {
-    const Point* points = points_->data();
-    for (std::size_t s = start;; s = (s + 1) & mask_) {
-        const std::uint16_t slot = slots_[s];
-        if (slot == 0) return false;
-        const Point& p = points[(slot & kIndexMask) - 1];
-        if (std::fabs(p.x - x) <= kTol && std::fabs(p.y - y) <= kTol) return true;
-    }
+std::int64_t PositionSet::cell_on_axis(double v) {
+    const double t = fine_coordinate(v);
+    if (v >= -kTol && t < kFineLimit) return static_cast<std::int64_t>(fine_of(t) >> 10);
+    return cell_of(v);
 }
 
-bool PositionSet::add_if_new_anywhere(double x, double y, std::uint32_t index) {
+std::size_t PositionSet::empty_slot(const Table& t, double x, double y, std::uint16_t& tag) {
+    const std::uint64_t h = hash_of(cell_on_axis(x), cell_on_axis(y));
+    tag = tag_of_hash(h);
+    std::size_t s = slot_of_hash(h);
+    while (t.slots[s] != 0) s = (s + 1) & t.mask;
+    return s;
+}
+
+bool PositionSet::add_far(std::uint16_t* slots, std::size_t mask, std::uint16_t* filled,
+                          std::size_t count, const Point* points, double x, double y,
+                          std::uint32_t index) {
+    const Table t{slots, mask};
     // The cells that can hold a point within 1e-6, each chain checked.
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     cell_window(x, x0, x1);
     cell_window(y, y0, y1);
     for (std::int64_t cx = x0; cx <= x1; ++cx) {
         for (std::int64_t cy = y0; cy <= y1; ++cy) {
-            if (chain_has_near(slot_of(cx, cy), x, y)) return false;
+            for (std::size_t s = slot_of_hash(hash_of(cx, cy));; s = (s + 1) & t.mask) {
+                const std::uint16_t entry = t.slots[s];
+                if (entry == 0) break;
+                const Point& p = points[(entry & kIndexMask) - 1];
+                if (std::fabs(p.x - x) <= kTol && std::fabs(p.y - y) <= kTol) return false;
+            }
         }
     }
-    put(x, y, index);
+    std::uint16_t tag = 0;
+    const std::size_t s = empty_slot(t, x, y, tag);
+    slots[s] = static_cast<std::uint16_t>((index + 1) | tag);
+    filled[count] = static_cast<std::uint16_t>(s);
     return true;
 }
 
-void PositionSet::put(double x, double y, std::uint32_t index) {
-    // The point's own cell, as add_if_new finds it.
-    const double tx = (x + kCellOffset) * kCellScale;
-    const double ty = (y + kCellOffset) * kCellScale;
-    const bool in_range = tx >= 1.0 && ty >= 1.0 && tx < 0x1p37 && ty < 0x1p37;
-    const std::uint64_t h =
-        in_range ? hash_of(static_cast<std::int64_t>(tx), static_cast<std::int64_t>(ty))
-                 : hash_of(cell_of(x), cell_of(y));
-    std::size_t s = slot_of_hash(h);
-    while (slots_[s] != 0) s = (s + 1) & mask_;
-    Writer w = writer(1);
-    take(w, s, index, tag_of_hash(h));
-    keep(w);
-}
-
-// put's cell is cell_of on each axis (its short path computes the same), so
-// the slot splits by axis.
 std::uint64_t PositionSet::column_part(double x) {
-    return static_cast<std::uint64_t>(cell_of(x)) * kColumnFactor;
+    return static_cast<std::uint64_t>(cell_on_axis(x)) * kColumnFactor;
 }
 
 std::uint64_t PositionSet::row_part(double y) {
-    return static_cast<std::uint64_t>(cell_of(y)) * kRowFactor;
-}
-
-void PositionSet::insert(std::uint32_t index) {
-    const Point& p = (*points_)[index];
-    put(p.x, p.y, index);
+    return static_cast<std::uint64_t>(cell_on_axis(y)) * kRowFactor;
 }
 
 void coordinate_lists(const SheetState& sheet, double spacing, std::vector<double>& xs,
@@ -315,12 +307,9 @@ void coordinate_lists(const SheetState& sheet, double spacing, std::vector<doubl
 }
 
 void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys, Workspace& ws) {
-    // Room for the longest list, so that the loops here and in
-    // extra_positions write in place; the first ws.listed count.
-    std::vector<Point>& room = ws.positions;
-    if (room.size() < kListLimit) room.resize(kListLimit);
-    Point* const out = room.data();
-    ws.set.start_grid(&room);
+    // Written in place, as in extra_positions.
+    Point* const out = ws.positions.room();
+    ws.set.start_grid(ws.positions);
     ws.grid_xs.clear();
     ws.grid_row_starts.clear();
     ws.grid_column_parts.clear();
@@ -334,7 +323,7 @@ void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys
     // more than 1e-6 apart.
     const std::size_t columns = ws.grid_xs.size();
     std::size_t n = 0;
-    PositionSet::Writer w = ws.set.writer(kGridLimit);
+    PositionSet::Writer writer = ws.set.writer(kGridLimit);
     for (const double y : ys) {
         if (n >= kGridLimit) break;
         if (!(y >= -kTol)) continue;
@@ -343,40 +332,36 @@ void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys
         for (std::size_t c = 0; c < columns; ++c) {
             if (n >= kGridLimit) break;
             out[n] = Point{ws.grid_xs[c], y};
-            PositionSet::insert_parts(w, ws.grid_column_parts[c], row,
-                                      static_cast<std::uint32_t>(n));
+            writer.insert_parts(ws.grid_column_parts[c], row, static_cast<std::uint32_t>(n));
             ++n;
         }
     }
-    ws.set.keep(w);
     ws.grid_size = n;
-    ws.listed = n;
+    ws.positions.set_size(n);
 }
 
 bool extra_positions(const std::vector<Placement>& placed, const SheetState& sheet,
                      const RotatedShape& shape, double spacing, bool extra, Workspace& ws) {
-    ws.listed = ws.grid_size;
+    ws.positions.set_size(ws.grid_size);
     ws.offers_made = 0;
     if (!extra || sheet.empty()) return false;
     ws.set.start_extras();
 
-    // ws.listed, kept in a local so that it stays in a register.
+    // The size of ws.positions, kept in a local so that it stays in a
+    // register.
     std::size_t listed = ws.grid_size;
     std::size_t offers = 0;  // made so far, less those below -1e-6
     if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
     std::uint16_t* const made = ws.extra_offers.data();
     const std::size_t grid = listed;
-    // grid_positions, always run first, made room for kListLimit.
-    Point* const out = ws.positions.data();  // what the set indexes
+    Point* const out = ws.positions.room();  // what the set indexes
     PositionSet::Writer writer = ws.set.writer(kListLimit);
     // Inlined by force: the loops below call it in their innermost step.
     const auto offer = [&](double x, double y) __attribute__((always_inline)) {
         if (listed >= kListLimit) return;
         if (!(x >= -kTol) || !(y >= -kTol)) return;
         const auto m = static_cast<std::uint16_t>(offers++);
-        if (!ws.set.add_if_new_listed(writer, out, x, y, static_cast<std::uint32_t>(listed))) {
-            return;
-        }
+        if (!writer.add_if_new_listed(out, x, y, static_cast<std::uint32_t>(listed))) return;
         out[listed] = Point{x, y};
         made[listed - grid] = m;
         ++listed;
@@ -438,8 +423,7 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
             }
         }
     }
-    ws.set.keep(writer);
-    ws.listed = listed;
+    ws.positions.set_size(listed);
     ws.offers_made = offers;
     return true;
 }
@@ -457,7 +441,7 @@ void candidate_positions(const std::vector<Placement>& placed, const SheetState&
                          std::vector<Point>& out) {
     coordinate_lists(sheet, spacing, ws.xs, ws.ys);
     const bool extras = generate_positions(placed, sheet, shape, spacing, extra, ws.xs, ws.ys, ws);
-    out.assign(ws.positions.begin(), ws.positions.begin() + static_cast<std::ptrdiff_t>(ws.listed));
+    out.assign(ws.positions.begin(), ws.positions.end());
     if (extras) sort_positions(out);
 }
 

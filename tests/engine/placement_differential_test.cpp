@@ -59,7 +59,8 @@ TEST(PlacementDifferential, FastLayoutsEqualTheReferenceAndKeepTheSpacing) {
 
 // Option values at the edges: keys that are not numbers (the order then
 // depends on the list's own order), repeated angles (ties between angles),
-// extreme picks, spacings on both sides of the 1e-6 switch.
+// extreme picks, spacings on both sides of the 1e-6 switch and far beyond
+// the sheet.
 TEST(PlacementDifferential, EdgeOptionValuesEqualTheReference) {
     struct Variant {
         const char* name;
@@ -80,6 +81,12 @@ TEST(PlacementDifferential, EdgeOptionValuesEqualTheReference) {
         {"tiny spacing", [](plv::IterativeNestingOptions& o) { o.spacing = 1e-7; }},
         {"spacing just above the switch", [](plv::IterativeNestingOptions& o) { o.spacing = 1.5e-6; }},
         {"no extra positions", [](plv::IterativeNestingOptions& o) { o.extra_positions = false; }},
+        // Finite, so accepted: the grid's far columns lie beyond any cell
+        // of the sheet's coverage, and beyond a 64-bit integer in its units.
+        {"spacing far beyond the sheet", [](plv::IterativeNestingOptions& o) { o.spacing = 1e19; }},
+        {"largest finite spacing", [](plv::IterativeNestingOptions& o) {
+             o.spacing = std::numeric_limits<double>::max();
+         }},
     };
     for (const Variant& v : variants) {
         for (std::uint32_t seed = 300; seed < 304; ++seed) {

@@ -56,7 +56,7 @@ double awkward_coordinate(std::mt19937& g) {
     }
 }
 
-bool near_any(const std::vector<Point>& list, double x, double y) {
+bool near_any(const detail::PositionBuffer& list, double x, double y) {
     for (const Point& p : list) {
         if (std::fabs(p.x - x) <= 1e-6 && std::fabs(p.y - y) <= 1e-6) return true;
     }
@@ -68,27 +68,26 @@ bool near_any(const std::vector<Point>& list, double x, double y) {
 // linear scan: every offer must be taken or dropped alike.
 TEST(PlacerFastPaths, PositionSetDecidesAsTheLinearScan) {
     PositionSet set;
-    std::vector<Point> points;  // what the set indexes: grid, then extras
+    detail::PositionBuffer points;  // what the set indexes: grid, then extras
     int mismatches = 0;
     int dropped = 0;
     int offers = 0;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         std::mt19937 g(seed);
         for (int call = 0; call < 3; ++call) {
-            points.clear();
-            points.reserve(5000);
-            set.start_grid(&points);
+            points.set_size(0);
+            set.start_grid(points);
             // Grid points stand more than the tolerance apart.
             const int grid = draw_int(g, 0, 300);
             for (int i = 0; i < grid; ++i) {
                 const Point p{awkward_coordinate(g), awkward_coordinate(g)};
                 if (near_any(points, p.x, p.y)) continue;
                 points.push_back(p);
-                set.insert(static_cast<std::uint32_t>(points.size() - 1));
+                set.writer(1).insert(static_cast<std::uint32_t>(points.size() - 1));
             }
             const std::size_t grid_size = points.size();
             for (int angle = 0; angle < 3; ++angle) {
-                points.resize(grid_size);
+                points.set_size(grid_size);
                 set.start_extras();
                 for (int cluster = 0; cluster < 120 && points.size() < 4900; ++cluster) {
                     // A quarter of the clusters around grid points, which
@@ -107,7 +106,7 @@ TEST(PlacerFastPaths, PositionSetDecidesAsTheLinearScan) {
                         const double y = by + steps[draw_int(g, 0, 9)];
                         const bool is_new = !near_any(points, x, y);
                         const bool added =
-                            set.add_if_new(x, y, static_cast<std::uint32_t>(points.size()));
+                            set.writer(1).add_if_new(x, y, static_cast<std::uint32_t>(points.size()));
                         if (added != is_new) ++mismatches;
                         if (added) points.push_back(Point{x, y});
                         if (!is_new) ++dropped;

@@ -189,20 +189,21 @@ TEST(CandidatePositions, EqualTheLinearScanWhenTheListsAreOutOfOrder) {
 // coordinates (so wherever the set's own cells have their edges).
 TEST(PositionSet, FindsExactlyThePositionsWithinTheTolerance) {
     plv::detail::PositionSet set;
-    std::vector<Point> points;
+    plv::detail::PositionBuffer points;
     const double deltas[] = {0.0, 0.99e-6, -0.99e-6, 1e-6, -1e-6, 1.01e-6, -1.01e-6, 3e-6};
     int mismatches = 0;
     for (int i = 0; i < 20000; ++i) {
         const Point p{100.0 + i * 0.7e-6, 2999.5 - i * 0.3e-6};
         for (const double dx : deltas) {
             for (const double dy : {0.0, 0.99e-6, -1.01e-6}) {
-                points.assign(1, p);
-                set.start_grid(&points);
-                set.insert(0);
+                points.set_size(0);
+                points.push_back(p);
+                set.start_grid(points);
+                set.writer(1).insert(0);
                 set.start_extras();
                 const Point q{p.x + dx, p.y + dy};
                 const bool near = std::fabs(p.x - q.x) <= 1e-6 && std::fabs(p.y - q.y) <= 1e-6;
-                if (set.add_if_new(q.x, q.y, 1) == near) ++mismatches;
+                if (set.writer(1).add_if_new(q.x, q.y, 1) == near) ++mismatches;
             }
         }
     }

@@ -221,6 +221,8 @@ cl_int PLV_CL_API_CALL EnqueueReadBuffer(cl_command_queue, cl_mem mem, cl_bool, 
     if (offset != 0 || size > g_state.buffer_sizes[mem]) return -30;
     if (g_state.fail_read) return -5;
     const std::size_t floats = std::min(size / sizeof(float), g_state.read_back.size());
+    // An empty read-back has no data pointer, and memcpy takes none even for
+    // no bytes.
     if (floats > 0) std::memcpy(out, g_state.read_back.data(), floats * sizeof(float));
     return success;
 }
