@@ -735,7 +735,9 @@ class StreamLines {
 public:
     StreamLines(std::istream& in, std::vector<PairView>& group) : in_(in), group_(group) {}
 
-    bool next(std::string_view& line) {
+    // Called for every line of the file: left out of line (as the grown
+    // read loop lets the compiler do), it costs a tenth of the read.
+    [[gnu::always_inline]] bool next(std::string_view& line) {
         for (;;) {
             const std::size_t nl = buf_.find('\n', pos_);
             if (nl != std::string::npos) {
