@@ -7,16 +7,12 @@
 
 namespace app {
 
-namespace {
-
 std::string sheet_size(const plv::Sheet& sheet) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << sheet.width << " x " << sheet.height << " mm";
     return out.str();
 }
-
-}  // namespace
 
 std::string part_fits_no_sheet_line(const plv::Part& part, const plv::Sheet& sheet) {
     return "Pieza que no entra en una chapa vacia de " + sheet_size(sheet) +

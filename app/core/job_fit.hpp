@@ -15,6 +15,8 @@ namespace app {
 // "Pieza que no entra en una chapa vacia de 150 x 150 mm con la separacion y
 // las rotaciones elegidas: NAME (3 copias)\r\n"
 std::string part_fits_no_sheet_line(const plv::Part& part, const plv::Sheet& sheet);
+// "150 x 150 mm"
+std::string sheet_size(const plv::Sheet& sheet);
 // The failure of a job none of whose parts fits.
 std::string nothing_fits_text(const plv::Sheet& sheet);
 

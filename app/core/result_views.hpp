@@ -2,12 +2,13 @@
 
 // The views of the last result that a run start empties (history, saved
 // solutions, selection, status figures, the shown-result flag), kept aside
-// so that a start that fails because nothing of its job fits can put them
-// back: such a start should cost the user nothing already on screen.
+// so that a start that fails before its search begins can put them back:
+// such a start should cost the user nothing already on screen.
 
 #include "app/core/gui_state.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -27,7 +28,13 @@ struct ResultViews {
 ResultViews take_result_views(GuiState& state);
 
 // With state_mutex held: puts the views back, unless a preview load has
-// started since, which emptied them for a new job.
-void restore_result_views(GuiState& state, ResultViews&& views);
+// started since, which emptied them for a new job. True when they came back.
+bool restore_result_views(GuiState& state, ResultViews&& views);
+
+// Takes state_mutex: puts the views back after a start that failed before
+// its search, and returns the log line that says the layout on screen, the
+// one "Guardar" writes, is still the earlier result on its own sheet ("" when
+// no result came back). The panel may name another sheet by now.
+std::string give_back_result_views(GuiState& state, ResultViews&& views);
 
 }  // namespace app

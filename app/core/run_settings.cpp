@@ -43,8 +43,8 @@ double parse_number(const std::string& text, std::size_t* consumed) {
     return value;
 }
 
-double plain_double(const std::string& text) {
-    const double value = std::stod(text);
+double plain_double(const std::string& text, std::size_t* consumed) {
+    const double value = std::stod(text, consumed);
     if (!std::isfinite(value)) throw std::invalid_argument("stod");
     return value;
 }
@@ -128,15 +128,30 @@ const char* field_label(int control_id) {
     throw std::invalid_argument(std::string("Valor no valido en \"") + field_label(control_id) + "\": " + text);
 }
 
+// "1.500,5" and "1,5,3" would read as 1.5, the rest ignored: a number that
+// goes on past the part read was typed as some other number. Words after
+// it ("2 mm") are still ignored.
+void refuse_number_going_on(int control_id, const std::string& text, const std::string& normalised,
+                            std::size_t consumed) {
+    if (consumed >= normalised.size()) return;
+    const char next = normalised[consumed];
+    if ((next >= '0' && next <= '9') || next == '.') throw_bad_field(control_id, text);
+}
+
 // Lengths, percentages and the ratio take a decimal comma as the cost inputs
 // do, where the plain conversion alone would cut "2,5" to 2 without a word.
 double field_double(PanelSource& panel, int control_id) {
     const std::string text = panel.text(control_id);
+    const std::string normalised = commas_as_points(text);
+    double value = 0.0;
+    std::size_t consumed = 0;
     try {
-        return plain_double(commas_as_points(text));
+        value = plain_double(normalised, &consumed);
     } catch (const std::logic_error&) {  // invalid_argument, out_of_range
         throw_bad_field(control_id, text);
     }
+    refuse_number_going_on(control_id, text, normalised, consumed);
+    return value;
 }
 
 std::int32_t field_int(PanelSource& panel, int control_id) {
@@ -152,11 +167,15 @@ std::int32_t field_int(PanelSource& panel, int control_id) {
 
 double read_cost_input(PanelSource& panel, int control_id) {
     const std::string text = panel.text(control_id);
+    double value = 0.0;
+    std::size_t consumed = 0;
     try {
-        return parse_number(text);
+        value = parse_number(text, &consumed);
     } catch (const std::invalid_argument&) {
         throw_bad_field(control_id, text);
     }
+    refuse_number_going_on(control_id, text, commas_as_points(text), consumed);
+    return value;
 }
 
 RunSettings read_run_settings(PanelSource& panel, const std::vector<SelectedFile>& files,

@@ -13,7 +13,8 @@
 // - parse_number (the cost inputs and the editor's input windows): ',' is a
 //   decimal point too, an empty text reads 0.
 // A field that cannot be read fails the reading with a message that names
-// it and what was typed there.
+// it and what was typed there; so does a decimal field whose number goes on
+// with a digit, '.' or ',' after the part read ("1.500,5", "1,5,3").
 
 #include "app/core/editor_model.hpp"
 #include "app/core/gui_state.hpp"
@@ -61,7 +62,8 @@ double parse_number(const std::string& text, std::size_t* consumed = nullptr);
 // Throw the conversion's own error for a text that does not start with a
 // number or a value out of range; a non-finite value ("nan", "inf") fails
 // too, since it would pass every later check and stack parts on each other.
-double plain_double(const std::string& text);
+// `consumed`, when given, receives the characters read.
+double plain_double(const std::string& text, std::size_t* consumed = nullptr);
 std::int32_t plain_int(const std::string& text);
 
 // Rules of the single fields.
@@ -88,8 +90,9 @@ public:
 };
 
 // A cost input (price, density, thickness) read with parse_number; a text
-// that holds no number fails with the field's name, since a cost computed
-// from a value the user did not type would be believed.
+// that holds no number, or one that goes on past it ("1.500,5"), fails with
+// the field's name, since a cost computed from a value the user did not type
+// would be believed.
 double read_cost_input(PanelSource& panel, int control_id);
 
 // Reads every field at run start, in panel order. The first field that

@@ -52,6 +52,15 @@ private:
 void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load,
                      ResultViews* previous) {
     GuiState& state = context.state;
+    // A start that fails before its search gives back what was on screen.
+    bool searching = false;
+    const auto fail = [&](const std::string& what) {
+        if (!searching && previous != nullptr) {
+            const std::string note = give_back_result_views(state, std::move(*previous));
+            if (!note.empty()) context.log(note);
+        }
+        publish_failure(state, what);
+    };
     try {
         std::vector<FileLoadNote> notes;
         std::vector<plv::Part> parts = load ? load(settings) : load_selected_parts_parallel(settings, &notes);
@@ -63,16 +72,11 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         if (parts.empty()) throw std::runtime_error("No se encontraron perfiles cerrados.");
         if (!drawn.empty())
             context.log("Piezas dibujadas agregadas al nesting: " + std::to_string(drawn.size()) + "\r\n");
-        if (!log_parts_fitting_no_sheet(parts, settings.sheet, settings.options, context.log)) {
-            // The search would run for nothing: the start fails, and what
-            // was on screen before it comes back.
-            if (previous != nullptr) {
-                std::lock_guard<std::mutex> lock(state.state_mutex);
-                restore_result_views(state, std::move(*previous));
-            }
+        // The search would run for nothing.
+        if (!log_parts_fitting_no_sheet(parts, settings.sheet, settings.options, context.log))
             throw std::runtime_error(nothing_fits_text(settings.sheet));
-        }
         if (previous != nullptr) *previous = ResultViews{};
+        searching = true;
 
         GpuFallbackNotice gpu_fallback(settings, context);
         const plv::ProgressCallback progress = [&settings, &context, &parts, &gpu_fallback](
@@ -116,10 +120,10 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         state.run_message = std::move(summary);
         state.run_succeeded = true;
     } catch (const std::exception& e) {
-        publish_failure(state, e.what());
+        fail(e.what());
     } catch (...) {
         // A detached thread must not let anything escape.
-        publish_failure(state, "unknown failure");
+        fail("unknown failure");
     }
     context.poster.post(WM_RUN_FINISHED);
 }

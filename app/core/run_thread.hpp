@@ -19,8 +19,9 @@ using PartsLoader = std::function<std::vector<plv::Part>(const RunSettings&)>;
 
 // Never throws: every failure ends as "Error: " + its text in run_message.
 // `load` defaults to load_selected_parts_parallel. `previous`: the views the
-// run start took out (take_result_views), put back when no part of the job
-// fits an empty sheet and released before the search otherwise.
+// run start took out (take_result_views), put back when the start fails
+// before the search begins (give_back_result_views) and released when the
+// search begins.
 void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoader& load = {},
                      ResultViews* previous = nullptr);
 

@@ -17,6 +17,7 @@
 #include "dxf/paths.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -89,10 +90,12 @@ void run_nesting(HWND main_window, PanelSource& panel) {
     state.pause_requested.store(false);
     state.running.store(true);
     run_progress_signal().reset();
-    ResultViews previous;
+    // Shared with the run thread, so that a thread that cannot start leaves
+    // them here to be given back.
+    auto previous = std::make_shared<ResultViews>();
     {
         std::lock_guard<std::mutex> lock(state.state_mutex);
-        previous = take_result_views(state);
+        *previous = take_result_views(state);
         state.last_output_path = std::move(output_path);
         EditorState& editor = editor_state();
         editor.zoom = 1.0;
@@ -108,17 +111,19 @@ void run_nesting(HWND main_window, PanelSource& panel) {
 
     WorkerTracker::Ticket ticket = worker_tracker().begin(WorkerKind::run);
     try {
-        std::thread([main_window, settings = std::move(settings), previous = std::move(previous),
+        std::thread([main_window, settings = std::move(settings), previous,
                      ticket = std::move(ticket)]() mutable {
             {
                 RunSettings own = std::move(settings);
-                run_thread_main(main_window, own, previous);
+                run_thread_main(main_window, own, *previous);
             }
             ticket.finish();
         }).detach();
     } catch (const std::system_error& e) {
         // No thread: end the run the way a failed one ends, so the buttons
         // and flags come back to idle through the finished message.
+        const std::string note = give_back_result_views(state, std::move(*previous));
+        if (!note.empty()) append_log(note);
         {
             std::lock_guard<std::mutex> lock(state.state_mutex);
             state.run_message = std::string("Error: ") + e.what() + "\r\n";

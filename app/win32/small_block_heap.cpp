@@ -9,6 +9,8 @@
 // left by other small blocks. Windows' own heap keeps small blocks apart
 // already, so there everything goes to the process heap as before.
 
+#include "app/win32/small_block_heap.hpp"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -18,8 +20,8 @@
 namespace {
 
 constexpr std::size_t kSmallBlock = 1024;
-// Address space reserved for the small blocks, committed as they come; a
-// fixed range tells at once which heap a block came from.
+// Address space asked for the small blocks, committed as they come; one
+// reserved range tells at once which heap a block came from.
 constexpr SIZE_T kSmallReserve = SIZE_T(1) << 32;
 
 struct SmallHeap {
@@ -33,14 +35,33 @@ bool under_wine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// The range reserved with the region at `inside`, as the system made it:
+// Wine 8.0 reserves 64 KB less than a heap of 4 GB asks for, and a block of
+// the process heap may sit right after it.
+bool reserved_range(const void* inside, std::uintptr_t& begin, std::uintptr_t& end) {
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(inside, &info, sizeof info) == 0 || info.State == MEM_FREE) return false;
+    void* const base = info.AllocationBase;
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(base);
+    begin = at;
+    // Committed and reserved stretches of one reservation share its base.
+    while (VirtualQuery(reinterpret_cast<const void*>(at), &info, sizeof info) != 0 &&
+           info.State != MEM_FREE && info.AllocationBase == base) {
+        at = reinterpret_cast<std::uintptr_t>(info.BaseAddress) + info.RegionSize;
+    }
+    end = at;
+    return end > begin;
+}
+
 SmallHeap make_small_heap() {
     SmallHeap s;
     if (!under_wine()) return s;
     s.heap = HeapCreate(0, SIZE_T(1) << 20, kSmallReserve);
-    if (s.heap != nullptr) {
-        // A heap of fixed size is one reserved range that starts at its handle.
-        s.begin = reinterpret_cast<std::uintptr_t>(s.heap);
-        s.end = s.begin + kSmallReserve;
+    // A heap of fixed size is one reserved range that starts at its handle.
+    if (s.heap != nullptr && !reserved_range(s.heap, s.begin, s.end)) {
+        // Without its range no block could be told apart: keep to one heap.
+        HeapDestroy(s.heap);
+        s = SmallHeap{};
     }
     return s;
 }
@@ -61,9 +82,7 @@ void* take(std::size_t size) {
 
 void give(void* p) {
     if (p == nullptr) return;
-    const SmallHeap& s = small_heap();
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    HeapFree(at >= s.begin && at < s.end ? s.heap : GetProcessHeap(), 0, p);
+    HeapFree(app::in_small_block_heap(p) ? small_heap().heap : GetProcessHeap(), 0, p);
 }
 
 void* take_or_throw(std::size_t size) {
@@ -72,6 +91,12 @@ void* take_or_throw(std::size_t size) {
 }
 
 }  // namespace
+
+bool app::in_small_block_heap(const void* p) {
+    const SmallHeap& s = small_heap();
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return at >= s.begin && at < s.end;
+}
 
 void* operator new(std::size_t size) { return take_or_throw(size); }
 void* operator new[](std::size_t size) { return take_or_throw(size); }

@@ -222,7 +222,6 @@ TEST(ReadRunSettings, DecimalCommaInEveryDecimalField) {
         {IDC_SPACING, "2,5", [](const RunSettings& s) { return s.options.spacing; }, 2.5},
         {IDC_SPACING, "2,5 mm", [](const RunSettings& s) { return s.options.spacing; }, 2.5},
         {IDC_SPACING, ",5", [](const RunSettings& s) { return s.options.spacing; }, 0.5},
-        {IDC_SPACING, "1,2,3", [](const RunSettings& s) { return s.options.spacing; }, 1.2},
         {IDC_CURVE_TOLERANCE, "0,5", [](const RunSettings& s) { return s.import_settings.curve_tolerance; }, 0.5},
         {IDC_JOIN_TOLERANCE, "0,05", [](const RunSettings& s) { return s.import_settings.join_tolerance; }, 0.05},
         {IDC_OPTIMIZATION_RATIO, "0,75", [](const RunSettings& s) { return s.options.opt_ratio; }, 0.75},

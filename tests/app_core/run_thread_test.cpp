@@ -1,5 +1,6 @@
 #include "app/core/run_thread.hpp"
 
+#include "app/core/result_views.hpp"
 #include "app/core/run_summary.hpp"
 #include "app_core/run_panel_source.hpp"
 #include "app_core/run_harness.hpp"
@@ -256,6 +257,90 @@ TEST(RunThread, FinalHistoryIsTheWholeRunWithoutARebuildWhenNothingWasLost) {
         }
         // Cleared once by the preview start, replaced once by the end.
         EXPECT_EQ(history.generation(), clear_at == 0 ? 0u : 2u);
+    }
+}
+
+// A start that fails before its search gives back the last result with its
+// views; the log says the layout on screen, which "Guardar" writes, is that
+// earlier one, on its own sheet, as the panel may name another by now.
+TEST(RunThread, AStartThatFailsBeforeTheSearchGivesBackTheLastResult) {
+    const std::string note =
+        "Se sigue viendo el resultado anterior, en chapa de 200 x 150 mm; Guardar exporta ese resultado.\r\n";
+    enum class Start { missing_file, no_outline, refused_sheet, nothing_fits, odd_failure, failure_when_paused };
+    struct Case {
+        const char* what;
+        Start start;
+        bool had_result;       // a result was shown, not only a preview
+        bool preview_started;  // a preview load began while the run started
+        bool views_back;
+    };
+    const Case cases[] = {
+        {"job file deleted since it was added", Start::missing_file, true, false, true},
+        {"no closed outline", Start::no_outline, true, false, true},
+        {"a sheet the engine refuses", Start::refused_sheet, true, false, true},
+        {"nothing fits", Start::nothing_fits, true, false, true},
+        {"a failure that is no exception", Start::odd_failure, true, false, true},
+        {"a preview started meanwhile", Start::missing_file, true, true, false},
+        {"only a preview was shown", Start::missing_file, false, false, true},
+        {"a failure once the search has begun", Start::failure_when_paused, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunHarness h;
+        ResultViews previous;
+        {
+            std::lock_guard<std::mutex> lock(h.state.state_mutex);
+            h.state.shown_result.sheet = {200, 150};
+            h.state.shown_result.placements.resize(3);
+            h.state.has_result = c.had_result;
+            h.state.saved_solutions.resize(2);
+            h.state.selected_solution = 1;
+            h.state.live_stats.iteration = 17;
+            plv::IterationStats stats;
+            stats.iteration = 17;
+            h.state.iteration_history.push_back(stats);
+            previous = take_result_views(h.state);
+        }
+        if (c.preview_started) h.state.preview_generation.fetch_add(1);
+        RunSettings s = small_run();
+        s.sheet = {50, 50};
+        s.files = {{fixture("dns__20x20outer10x10hole.dxf"), 2}};
+        PartsLoader load;
+        switch (c.start) {
+            case Start::missing_file: s.files = {{fixture("gone.dxf"), 1}}; break;
+            case Start::no_outline: s.files = {{fixture("dxfp__arc1.dxf"), 1}}; break;
+            case Start::refused_sheet: s.sheet.width = 0; break;
+            case Start::nothing_fits: s.sheet = {10, 10}; break;
+            case Start::odd_failure:
+                load = [](const RunSettings&) -> std::vector<plv::Part> { throw 42; };
+                break;
+            case Start::failure_when_paused:
+                // The first iteration is shown, then the resume brings a
+                // spacing the engine refuses.
+                h.state.pause_requested = true;
+                h.panel.set_text(IDC_SPACING, "-5");
+                h.context.sleep = [&h](std::chrono::milliseconds) { h.state.pause_requested = false; };
+                break;
+        }
+        run_thread_body(s, h.context, load, &previous);
+
+        EXPECT_EQ(std::count(h.log.begin(), h.log.end(), note), c.views_back && c.had_result ? 1 : 0);
+        std::lock_guard<std::mutex> lock(h.state.state_mutex);
+        EXPECT_FALSE(h.state.run_succeeded);
+        EXPECT_EQ(h.state.run_message.rfind("Error: ", 0), 0u) << h.state.run_message;
+        EXPECT_EQ(h.state.has_result, c.views_back ? c.had_result : c.start == Start::failure_when_paused);
+        EXPECT_EQ(h.state.saved_solutions.size(), c.views_back ? 2u : c.start == Start::failure_when_paused ? 1u : 0u);
+        EXPECT_EQ(h.state.selected_solution, c.views_back ? 1 : -1);
+        EXPECT_EQ(h.state.live_stats.iteration, c.views_back ? 17 : c.start == Start::failure_when_paused ? 1 : 0);
+        const bool history = c.views_back || c.start == Start::failure_when_paused;
+        EXPECT_EQ(h.state.iteration_history.size(), history ? 1u : 0u);
+        if (history && h.state.iteration_history.size() == 1) {
+            EXPECT_EQ(h.state.iteration_history.iteration(0), c.views_back ? 17 : 1);
+        }
+        if (c.start != Start::failure_when_paused) {
+            EXPECT_EQ(h.state.shown_result.sheet.width, 200);
+            EXPECT_EQ(h.state.shown_result.placements.size(), 3u);
+        }
     }
 }
 

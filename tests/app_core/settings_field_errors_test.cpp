@@ -89,4 +89,62 @@ TEST(SettingsFieldErrors, TrailingTextAfterANumberIsStillIgnored) {
     EXPECT_DOUBLE_EQ(read_run_settings(panel, {}, {}, 8).sheet.width, 2500.0);
 }
 
+// Every decimal field: lengths, ratio and percentages (plain conversion) and
+// the cost inputs (parse_number).
+struct DecimalField {
+    int id;
+    const char* label;
+    double (*value)(const RunSettings&);
+};
+const DecimalField kDecimalFields[] = {
+    {IDC_SHEET_WIDTH, "Ancho chapa", [](const RunSettings& s) { return s.sheet.width; }},
+    {IDC_SHEET_HEIGHT, "Alto chapa", [](const RunSettings& s) { return s.sheet.height; }},
+    {IDC_SPACING, "Space between", [](const RunSettings& s) { return s.options.spacing; }},
+    {IDC_CURVE_TOLERANCE, "Curve tolerance", [](const RunSettings& s) { return s.import_settings.curve_tolerance; }},
+    {IDC_JOIN_TOLERANCE, "Endpoint tol.", [](const RunSettings& s) { return s.import_settings.join_tolerance; }},
+    {IDC_MUTATION_PERCENT, "Mutation %", [](const RunSettings& s) { return s.options.mutation_percent; }},
+    {IDC_SHUFFLE_INTENSITY, "Intensity %", [](const RunSettings& s) { return s.options.shuffle_intensity_percent; }},
+    {IDC_PRICE_PER_KG, "Precio/Kg", [](const RunSettings& s) { return s.price_per_kg; }},
+    {IDC_DENSITY, "Densidad", [](const RunSettings& s) { return s.density_kg_m3; }},
+    {IDC_THICKNESS, "Espesor", [](const RunSettings& s) { return s.thickness_mm; }},
+};
+
+// A number written with thousands separators would read as its first group
+// ("1.500,5" as 1.5): refused, named as a text that is no number at all.
+TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
+    for (const DecimalField& field : kDecimalFields) {
+        for (const char* typed : {"1.500,5", "1,500.5", "1,5,3", "2.5.", "3,,", "7..5"}) {
+            SCOPED_TRACE(std::string(field.label) + " = '" + typed + "'");
+            TablePanel panel;
+            panel.set_text(field.id, typed);
+            EXPECT_EQ(failure_of([&] { read_run_settings(panel, {}, {}, 8); }),
+                      std::string("Valor no valido en \"") + field.label + "\": " + typed);
+        }
+    }
+    // The resume after a pause and a preview read the same way.
+    TablePanel panel;
+    panel.set_text(IDC_SPACING, "1.500,5");
+    EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), "Valor no valido en \"Space between\": 1.500,5");
+    panel.set_text(IDC_SPACING, "5");
+    panel.set_text(IDC_CURVE_TOLERANCE, "1,5,3");
+    RunSettings settings;
+    EXPECT_EQ(failure_of([&] { read_loading_settings(panel, 8, settings); }),
+              "Valor no valido en \"Curve tolerance\": 1,5,3");
+}
+
+TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
+    const struct {
+        const char* typed;
+        double value;
+    } cases[] = {{"2 mm", 2.0}, {"6.500", 6.5}, {"2,5", 2.5}, {"0,5 mm.", 0.5}, {"4 x 5", 4.0}};
+    for (const DecimalField& field : kDecimalFields) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(field.label) + " = '" + c.typed + "'");
+            TablePanel panel;
+            panel.set_text(field.id, c.typed);
+            EXPECT_DOUBLE_EQ(field.value(read_run_settings(panel, {}, {}, 8)), c.value);
+        }
+    }
+}
+
 }  // namespace

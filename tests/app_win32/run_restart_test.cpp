@@ -154,4 +154,41 @@ TEST_F(RunRestart, AStartWithNothingToNestLeavesTheLastRunAsItWas) {
     app::editor_state().dragging = false;
 }
 
+// A start whose job file was deleted since it was added fails in the run
+// thread, on a sheet the last result was not made on: that result comes
+// back with its views, and the log says the layout shown, the one "Guardar"
+// writes, is the earlier one on its 200 x 150 sheet.
+TEST_F(RunRestart, AStartThatFailsInTheRunThreadGivesBackTheLastRun) {
+    set_text(app::IDC_SHEET_WIDTH, "200");
+    set_text(app::IDC_SHEET_HEIGHT, "150");
+    ASSERT_NO_FATAL_FAILURE(run_once_and_look_around());
+    const RunView before = run_view();
+    const std::vector<std::string> lines_before = solution_lines();
+    const std::string gone = run_test::fixture("deleted_since_added.dxf");
+    app::gui_state().selected_files = {{gone, 1}};
+    set_text(app::IDC_SHEET_WIDTH, "50");
+    set_text(app::IDC_SHEET_HEIGHT, "50");
+    command(app::IDC_RUN);
+    ASSERT_TRUE(wait_finished());
+
+    const std::string done = log();
+    EXPECT_EQ(count_of(done, "Se sigue viendo el resultado anterior, en chapa de 200 x 150 mm; Guardar exporta "
+                             "ese resultado.\r\n"),
+              1)
+        << done;
+    ASSERT_EQ(run_test::g_boxes.size(), 1u);
+    EXPECT_EQ(run_test::g_boxes[0].text, "Error: DXF input not found: " + gone + "\r\n");
+    const RunView after = run_view();
+    EXPECT_EQ(after.history, before.history);
+    EXPECT_EQ(after.saved_iterations, before.saved_iterations);
+    EXPECT_EQ(after.selected_solution, before.selected_solution);
+    EXPECT_EQ(after.live.iteration, before.live.iteration);
+    EXPECT_TRUE(after.has_result);
+    EXPECT_EQ(after.shown_placements, before.shown_placements);
+    EXPECT_EQ(solution_lines(), lines_before);
+    expect_idle_buttons();
+    app::gui_state().selected_files.clear();
+    app::editor_state().dragging = false;
+}
+
 }  // namespace
