@@ -71,7 +71,7 @@ TEST(LoadNotes, RealDrawingsThroughTheReader) {
         std::vector<FileLoadNote> notes;
         app::load_selected_parts_parallel(settings, &notes);
         EXPECT_EQ(app::load_notes_text(notes, 1.0),
-                  "Aviso: " + dir + "/open_chains.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE 1, POLYLINE 1\r\n" +
+                  "Aviso: " + dir + "/open_chains.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE abierta 1, POLYLINE 1\r\n" +
                       "Aviso: " + dir + "/dxfp__polylines.dxf: geometria no leida: POLYLINE 12\r\n" + "Aviso: " + dir +
                       "/dxfp__polylines.dxf: no dio ninguna pieza cerrada; sus 3 copias pedidas no se anidan.\r\n" +
                       "Aviso: " + dir +
