@@ -11,21 +11,15 @@
 
 using plv::test::circle;
 using plv::test::closed_lwpolyline;
-using plv::test::dxf_text;
+using plv::test::drawing;
 using plv::test::Groups;
+using plv::test::insert;
 using plv::test::line;
 using plv::test::operator+;
 
 namespace {
 
-Groups block(const std::string& name, const Groups& content) {
-    return Groups{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, "0"}, {20, "0"}, {3, name}} + content +
-           Groups{{0, "ENDBLK"}, {8, "0"}};
-}
-
-Groups insert(const std::string& name, double x, double y, const Groups& extra = {}) {
-    return Groups{{0, "INSERT"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}} + extra;
-}
+Groups block(const std::string& name, const Groups& content) { return plv::test::block(name, 0, 0, content); }
 
 // The entity with its layer (code 8) or its space (code 67) set right after
 // its type, in place of any it had.
@@ -47,13 +41,6 @@ Groups layer(const std::string& name, int flags, int colour) {
 // FROZEN is frozen, OFF switched off, Lower frozen (its entities name it in
 // another case), ON shown.
 const Groups kLayers = layer("FROZEN", 1, 7) + layer("OFF", 0, -3) + layer("Lower", 65, 2) + layer("ON", 0, 7);
-
-std::string drawing(const Groups& layers, const Groups& blocks, const Groups& drawn) {
-    Groups all{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "4"}};
-    all = all + layers + Groups{{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}} + blocks +
-          Groups{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} + drawn + Groups{{0, "ENDSEC"}, {0, "EOF"}};
-    return dxf_text(all);
-}
 
 const Groups kSquare = closed_lwpolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
 const Groups kBox = block("BOX", kSquare);
@@ -121,7 +108,7 @@ TEST(DxfShownGeometry, PaperSpaceHiddenLayersStackedCopiesAndNonFinitePlaces) {
         {"an arc whose points overflow", {}, huge_arc + line(0, 0, 1, 1), 1, 0, {{"ARC", 1}}},
     };
     for (const auto& c : cases) {
-        const auto g = plv::read_dxf_text(drawing(kLayers, c.blocks, c.drawn), plv::DxfImportSettings{});
+        const auto g = plv::read_dxf_text(drawing(c.blocks, c.drawn, kLayers), plv::DxfImportSettings{});
         EXPECT_EQ(g.open_chains.size() + g.contours.size(), c.outlines) << c.name;
         EXPECT_EQ(g.on_hidden_layers, c.hidden) << c.name;
         EXPECT_EQ(g.passed_over, c.passed_over) << c.name;
@@ -134,13 +121,13 @@ TEST(DxfShownGeometry, PaperSpaceHiddenLayersStackedCopiesAndNonFinitePlaces) {
 TEST(DxfShownGeometry, LayerZeroAndDrawingsThatHideNothing) {
     const Groups zero_frozen = layer("0", 1, 7) + layer("ON", 0, 7);
     const Groups drawn = kSquare + on("ON", insert("BOX", 20, 0)) + insert("BOX", 40, 0);
-    const auto g = plv::read_dxf_text(drawing(zero_frozen, kBox, drawn), plv::DxfImportSettings{});
+    const auto g = plv::read_dxf_text(drawing(kBox, drawn, zero_frozen), plv::DxfImportSettings{});
     EXPECT_EQ(g.contours.size(), 1u);
     EXPECT_EQ(g.on_hidden_layers, 2u);
 
     const Groups shown = layer("0", 0, 7) + layer("ON", 0, 7);
     for (const Groups& layers : {shown, Groups{}}) {
-        const auto all = plv::read_dxf_text(drawing(layers, kBox, drawn), plv::DxfImportSettings{});
+        const auto all = plv::read_dxf_text(drawing(kBox, drawn, layers), plv::DxfImportSettings{});
         EXPECT_EQ(all.contours.size(), 3u);
         EXPECT_EQ(all.on_hidden_layers, 0u);
     }
