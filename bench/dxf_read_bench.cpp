@@ -55,7 +55,7 @@ public:
         group(5, handle);
         group(330, "1F");
         group(100, "AcDbEntity");
-        group(8, "PARTS");
+        group(8, layer);
         group(100, subclass);
     }
     void line(double x1, double y1, double x2, double y2) {
@@ -126,6 +126,7 @@ public:
         if (rows != 1) real(45, 90.0);
     }
     bool down = false;
+    std::string layer = "PARTS";
     std::string finish() {
         group(0, "ENDSEC");
         group(0, "EOF");
@@ -166,6 +167,34 @@ std::string plates_drawing(int plates, bool down = false) {
     w.begin();
     const int per_row = 100;
     for (int i = 0; i < plates; ++i) {
+        plate(w, (i % per_row) * 130.0, (i / per_row) * 90.0, 100.0 + (i % 7), 60.0 + (i % 5));
+    }
+    return w.finish();
+}
+
+// The plates, each on a layer of its own, of a LAYER table that freezes
+// every second one: the layer look-ups must keep the work in step with the
+// drawing's size.
+std::string layered_plates(int plates) {
+    Writer w;
+    w.group(0, "SECTION");
+    w.group(2, "TABLES");
+    w.group(0, "TABLE");
+    w.group(2, "LAYER");
+    w.integer(70, plates);
+    for (int i = 0; i < plates; ++i) {
+        w.group(0, "LAYER");
+        w.group(2, "Plate " + std::to_string(i));
+        w.integer(70, i % 2);
+        w.integer(62, 7);
+        w.group(6, "CONTINUOUS");
+    }
+    w.group(0, "ENDTAB");
+    w.group(0, "ENDSEC");
+    w.begin();
+    const int per_row = 100;
+    for (int i = 0; i < plates; ++i) {
+        w.layer = "PLATE " + std::to_string(i);
         plate(w, (i % per_row) * 130.0, (i / per_row) * 90.0, 100.0 + (i % 7), 60.0 + (i % 5));
     }
     return w.finish();
@@ -341,6 +370,7 @@ int main(int argc, char** argv) {
         {"concentric_circles", concentric_circles, 0},
         {"bulged_polyline", bulged_polyline, 1},
         {"mirrored_plates", [plates] { return plates_drawing(plates, true); }, static_cast<std::size_t>(plates)},
+        {"layered_plates", [plates] { return layered_plates(plates); }, static_cast<std::size_t>((plates + 1) / 2)},
         {"inserted_plates", [plates] { return inserted_plates(plates); }, static_cast<std::size_t>(plates)},
         {"insert_array", [plates] { return insert_array(100, (plates + 99) / 100); },
          static_cast<std::size_t>((plates + 99) / 100 * 100)},

@@ -1,6 +1,7 @@
 #include "dxf/blocks.hpp"
 
 #include "dxf/dxf_reader.hpp"
+#include "dxf/passed_over.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,25 +9,25 @@
 
 namespace plv {
 
+// An entity of a block definition. One on a hidden layer is kept as its
+// type alone: it is only counted where it is placed.
+struct BlockTable::Kept {
+    DxfGroupView group;
+    bool hidden = false;
+};
+
 struct BlockTable::Block {
     std::string name;
     double base_x = 0.0;
     double base_y = 0.0;
     bool external = false;  // an external reference: its entities are in another file
-    std::vector<DxfGroupView> entities;
+    bool paper = false;     // a layout's sheet: its entities are no parts and are not kept
+    std::vector<Kept> entities;
 };
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    return out;
-}
 
 bool number(std::string_view text, double& out) {
     try {
@@ -101,7 +102,20 @@ bool read_insert(const DxfGroupView& g, InsertValues& v) {
 
 }  // namespace
 
-BlockTable::BlockTable() = default;
+EntityMarks entity_marks(const DxfGroupView& group) {
+    EntityMarks marks;
+    for (const DxfPairView& p : group) {
+        if (p.code == 8) {
+            marks.layer = p.value;
+        } else if (p.code == 67) {
+            std::int32_t space = 0;
+            marks.paper = integer(p.value, space) && space != 0;
+        }
+    }
+    return marks;
+}
+
+BlockTable::BlockTable(const HiddenLayers& layers) : layers_(layers) {}
 BlockTable::~BlockTable() = default;
 
 DxfGroupView BlockTable::keep(const DxfGroupView& group) {
@@ -125,6 +139,16 @@ DxfGroupView BlockTable::keep(const DxfGroupView& group) {
     return kept;
 }
 
+BlockTable::Kept BlockTable::keep_entity(const DxfGroupView& group) {
+    // An entity on layer "0" takes the layer of the INSERT that places it,
+    // and that INSERT's layer was found visible before it placed anything.
+    if (!layers_.empty() && is_geometry_type(group.front().value)) {
+        const std::string_view layer = entity_marks(group).layer;
+        if (layer != "0" && layers_.hides(layer)) return Kept{keep(DxfGroupView{group.front()}), true};
+    }
+    return Kept{keep(group), false};
+}
+
 bool BlockTable::take(const DxfGroupView& group) {
     const std::string_view type = group.front().value;
     const bool inside = open_ != nullptr || in_model_space_;
@@ -145,7 +169,7 @@ bool BlockTable::take(const DxfGroupView& group) {
         }
         if (type != "BLOCK") {
             if (open_ != nullptr) {
-                open_->entities.push_back(keep(group));
+                if (!open_->paper) open_->entities.push_back(keep_entity(group));
                 return true;
             }
             if (type != "INSERT") return false;  // a drawing entity of the model space block
@@ -165,11 +189,13 @@ bool BlockTable::take(const DxfGroupView& group) {
             if (p.code == 70 && !integer(p.value, flags)) flags = 0;
         }
         if (block->name.empty()) block->name = alias;
-        const std::string key = upper(block->name);
+        const std::string key = upper_ascii(block->name);
         if (key == "*MODEL_SPACE" || key == "$MODEL_SPACE") {
             in_model_space_ = true;
             return true;
         }
+        // *Paper_Space, *Paper_Space0, ...: one per layout tab.
+        block->paper = key.rfind("*PAPER_SPACE", 0) == 0 || key.rfind("$PAPER_SPACE", 0) == 0;
         block->external = (flags & 4) != 0;
         open_ = block.get();
         // Should a name be defined twice, the first definition holds.
@@ -186,7 +212,7 @@ bool BlockTable::take(const DxfGroupView& group) {
 }
 
 const BlockTable::Block* BlockTable::find(std::string_view name) const {
-    const auto it = by_name_.find(upper(name));
+    const auto it = by_name_.find(upper_ascii(name));
     return it == by_name_.end() ? nullptr : it->second;
 }
 
@@ -213,8 +239,10 @@ void BlockTable::place(const DxfGroupView& insert, const Transform2D& parent, in
                                       Transform2D::translation(-block->base_x, -block->base_y));
     const Transform2D frame =
         compose(compose(parent, ocs), compose(Transform2D::translation(v.x, v.y), Transform2D::rotation(v.rotation)));
-    const std::int64_t columns = std::max<std::int32_t>(v.columns, 1);
-    const std::int64_t rows = std::max<std::int32_t>(v.rows, 1);
+    // Copies spaced 0 apart all fall on the first one's place, where the
+    // drawing shows one outline: they count once.
+    const std::int64_t columns = v.column_spacing == 0.0 ? 1 : std::max<std::int32_t>(v.columns, 1);
+    const std::int64_t rows = v.row_spacing == 0.0 ? 1 : std::max<std::int32_t>(v.rows, 1);
     open.push_back(block);
     for (std::int64_t r = 0; r < rows; ++r) {
         for (std::int64_t c = 0; c < columns; ++c) {
@@ -225,11 +253,13 @@ void BlockTable::place(const DxfGroupView& insert, const Transform2D& parent, in
                                                                 static_cast<double>(r) * v.row_spacing));
             }
             place = compose(place, local);
-            for (const DxfGroupView& entity : block->entities) {
-                if (entity.front().value == "INSERT") {
-                    this->place(entity, place, depth + 1, open, out);
+            for (const Kept& entity : block->entities) {
+                if (entity.hidden) {
+                    out.hidden();
+                } else if (entity.group.front().value == "INSERT") {
+                    this->place(entity.group, place, depth + 1, open, out);
                 } else {
-                    out.entity(entity, place);
+                    out.entity(entity.group, place);
                 }
             }
         }

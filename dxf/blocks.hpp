@@ -5,8 +5,10 @@
 // INSERT outside a block places its block's entities through one map
 // (insertion point, scale factors, rotation, the block's base point, its
 // extrusion direction, and the column and row copies), composed down nested
-// INSERTs. A block that no INSERT places adds nothing.
+// INSERTs. A block that no INSERT places adds nothing, and neither does a
+// paper space block (*Paper_Space...: the drawing sheets of layout tabs).
 
+#include "dxf/layers.hpp"
 #include "dxf/transform.hpp"
 
 #include <cstddef>
@@ -27,6 +29,15 @@ struct DxfPairView {
 };
 using DxfGroupView = std::vector<DxfPairView>;
 
+// What an entity's own groups say of where it stands: its layer (code 8;
+// "0" when absent) and whether it is marked as paper space (code 67 not 0:
+// the drawing sheet around the views, never a part).
+struct EntityMarks {
+    std::string_view layer = "0";
+    bool paper = false;
+};
+EntityMarks entity_marks(const DxfGroupView& group);
+
 // Deepest nesting of INSERTs followed; one deeper is passed over.
 inline constexpr int kMaxInsertDepth = 32;
 
@@ -34,8 +45,12 @@ inline constexpr int kMaxInsertDepth = 32;
 struct BlockExpansion {
     // An entity of a placed block, with the map that places it.
     std::function<void(const DxfGroupView& group, const Transform2D& place)> entity;
-    // One placed copy of a block (each column and row copy counts).
+    // One placed copy of a block (each column and row copy counts, copies
+    // that fall on one place once).
     std::function<void()> copy;
+    // A placed geometry entity or INSERT of a block that stands on a hidden
+    // layer, left out.
+    std::function<void()> hidden;
     // An INSERT that places nothing: its block is missing or external, its
     // extrusion is tilted, a scale factor is zero or not a number, or it is
     // nested too deep.
@@ -44,7 +59,9 @@ struct BlockExpansion {
 
 class BlockTable {
 public:
-    BlockTable();
+    // Entities kept of a block definition are tested against `layers` as
+    // they are kept: the LAYER table stands before the blocks in a DXF file.
+    explicit BlockTable(const HiddenLayers& layers);
     ~BlockTable();
     BlockTable(const BlockTable&) = delete;
     BlockTable& operator=(const BlockTable&) = delete;
@@ -70,8 +87,10 @@ public:
 
 private:
     struct Block;
+    struct Kept;
     const Block* find(std::string_view name) const;
     DxfGroupView keep(const DxfGroupView& group);
+    Kept keep_entity(const DxfGroupView& group);
     void place(const DxfGroupView& insert, const Transform2D& parent, int depth,
                std::vector<const Block*>& open, const BlockExpansion& out) const;
 
@@ -81,6 +100,7 @@ private:
     std::size_t chunk_size_ = 0;
     std::size_t kept_pairs_ = 0;
 
+    const HiddenLayers& layers_;
     std::vector<std::unique_ptr<Block>> blocks_;
     std::unordered_map<std::string, const Block*> by_name_;  // upper-case names
     std::vector<DxfGroupView> inserts_;                       // outside any block

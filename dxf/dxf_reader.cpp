@@ -439,10 +439,19 @@ private:
     bool bad_ = false;
 };
 
+// False when a point overflowed or its placement gave no number: such an
+// outline stands nowhere in the drawing.
+bool all_finite(const geom::Ring& ring) {
+    return std::all_of(ring.begin(), ring.end(),
+                       [](const geom::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 // An outline can flatten to far more points than its vertices: the budget is
-// checked before any of them is made.
+// checked before any of them is made. An open polyline and a closed one
+// without area are named apart in `passed_over_as`.
 bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSettings& settings,
-                     const Transform2D& place, const PointBudget& budget, Contour& contour) {
+                     const Transform2D& place, const PointBudget& budget, Contour& contour,
+                     std::string_view& passed_over_as) {
     Transform2D frame;
     if (!entity_frame(g, place, frame)) return false;
     const double scale = frame.max_scale();
@@ -453,7 +462,10 @@ bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSet
     for (const PairView& p : g) {
         if (p.code == 70 && !try_parse_int(p.value, flags)) return false;
     }
-    if ((flags & 1) == 0) return false;
+    if ((flags & 1) == 0) {
+        passed_over_as = kOpenLwpolyline;
+        return false;
+    }
     // The bulge of a vertex shapes the segment to the next one; the last
     // vertex's bulge shapes the closing segment.
     const std::size_t count = vertices.size();
@@ -473,9 +485,15 @@ bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSet
     }
     // Two vertices joined by arcs (a circle drawn as a polyline) enclose area;
     // without arcs fewer than three vertices never do.
-    if (ring.size() < 3) return false;
+    if (ring.size() < 3) {
+        passed_over_as = kClosedLwpolylineWithoutArea;
+        return false;
+    }
     if (!frame.is_identity()) transform_points(frame, ring);
-    return make_contour(std::move(ring), contour, join_distance(settings));
+    if (!all_finite(ring)) return false;
+    if (make_contour(std::move(ring), contour, join_distance(settings))) return true;
+    passed_over_as = kClosedLwpolylineWithoutArea;
+    return false;
 }
 
 // A control point of a rational spline in homogeneous coordinates: its
@@ -654,18 +672,25 @@ bool read_spline(const Group& g, const DxfImportSettings& settings, const Transf
     return chain.size() >= 2;
 }
 
-// Appends what the group yields and returns the number of its points.
+// Appends what the group yields and returns the number of its points. An
+// outline with a point that is not finite is not kept. What yields nothing
+// is counted as passed over under `passed_over_as`: its type, or for a
+// polyline what kept it from being an outline.
 std::size_t interpret_group(const Group& g, PolylineVertices& vertices, const DxfImportSettings& settings,
-                            const PointBudget& budget, const Transform2D& place, DxfFileGeometry& out) {
+                            const PointBudget& budget, const Transform2D& place, DxfFileGeometry& out,
+                            std::string_view& passed_over_as) {
     const std::string_view type = g.front().value;
+    passed_over_as = type;
     geom::Ring chain;
     Contour contour;
-    auto keep_chain = [&] {
+    auto keep_chain = [&]() -> std::size_t {
+        if (!all_finite(chain)) return 0;
         const std::size_t n = chain.size();
         out.open_chains.push_back(std::move(chain));
         return n;
     };
-    auto keep_contour = [&] {
+    auto keep_contour = [&]() -> std::size_t {
+        if (!all_finite(contour.ring)) return 0;
         const std::size_t n = contour.ring.size();
         out.contours.push_back(std::move(contour));
         return n;
@@ -677,7 +702,7 @@ std::size_t interpret_group(const Group& g, PolylineVertices& vertices, const Dx
     } else if (type == "CIRCLE") {
         if (read_circle(g, settings, place, contour)) return keep_contour();
     } else if (type == "LWPOLYLINE") {
-        if (read_lwpolyline(g, vertices, settings, place, budget, contour)) return keep_contour();
+        if (read_lwpolyline(g, vertices, settings, place, budget, contour, passed_over_as)) return keep_contour();
     } else if (type == "SPLINE") {
         if (read_spline(g, settings, place, chain)) return keep_chain();
     }
@@ -823,6 +848,21 @@ void read_declared_units(const Group& g, std::int32_t& units) {
     }
 }
 
+// A record of the LAYER table: the layer is hidden when it is frozen (flags
+// bit 1) or switched off (a negative colour). A value that is not a number
+// hides nothing.
+void read_layer(const Group& g, HiddenLayers& layers) {
+    std::string_view name;
+    std::int32_t flags = 0;
+    std::int32_t colour = 0;
+    for (const PairView& p : g) {
+        if (p.code == 2) name = p.value;
+        if (p.code == 70 && !try_parse_int(p.value, flags)) flags = 0;
+        if (p.code == 62 && !try_parse_int(p.value, colour)) colour = 0;
+    }
+    if (((flags & 1) != 0 || colour < 0) && !name.empty()) layers.hide(name);
+}
+
 // Groups are cut at every code-0 pair and interpreted as soon as they are
 // complete; each entity stands alone, so one that fails is simply dropped.
 // Lack of memory is no fault of the entity: it ends the read, so that a part
@@ -835,7 +875,8 @@ template <class Lines>
 DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings& settings, std::size_t max_points) {
     DxfFileGeometry out;
     PointBudget budget(max_points);
-    BlockTable blocks;
+    HiddenLayers layers;
+    BlockTable blocks(layers);
     PolylineVertices vertices;
     // A group kept by a block definition holds all its pairs, to be read
     // where its INSERTs place it; the others are read as they come.
@@ -843,8 +884,9 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
     std::size_t control_points = 0;
     auto read_entity = [&](const Group& g, const Transform2D& place) {
         std::size_t points = 0;
+        std::string_view passed_over_as = g.front().value;
         try {
-            points = interpret_group(g, vertices, settings, budget, place, out);
+            points = interpret_group(g, vertices, settings, budget, place, out, passed_over_as);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const DxfRefused&) {
@@ -852,11 +894,28 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         } catch (const std::exception&) {
             // A bad entity: drop it.
         }
-        if (points == 0 && is_geometry_type(g.front().value)) count_passed_over(out.passed_over, g.front().value);
+        if (points == 0 && is_geometry_type(g.front().value)) count_passed_over(out.passed_over, passed_over_as);
         return points;
+    };
+    // Paper space geometry is the drawing sheet: left out wherever it
+    // stands, and not counted. Geometry on a hidden layer is left out and
+    // counted apart; in a block definition it is counted where it is placed.
+    auto left_out = [&](const Group& g) {
+        const std::string_view type = g.front().value;
+        if (type == "LAYER") read_layer(g, layers);
+        if (!is_geometry_type(type)) return false;
+        const EntityMarks marks = entity_marks(g);
+        if (marks.paper) return true;
+        if (blocks.keeps_entities() || !layers.hides(marks.layer)) return false;
+        ++out.on_hidden_layers;
+        return true;
     };
     auto flush = [&] {
         if (group.empty()) return;
+        if (left_out(group)) {
+            group.clear();
+            return;
+        }
         const std::size_t kept = blocks.kept_pairs();
         if (blocks.take(group)) {
             budget.add(blocks.kept_pairs() - kept);
@@ -903,6 +962,10 @@ DxfFileGeometry read_groups(Lines& lines, Group& group, const DxfImportSettings&
         budget.add(std::max<std::size_t>(read_entity(g, place), 1));
     };
     expansion.copy = [&] { budget.add(1); };
+    expansion.hidden = [&] {
+        budget.add(1);
+        ++out.on_hidden_layers;
+    };
     expansion.insert_passed_over = [&] { count_passed_over(out.passed_over, "INSERT"); };
     blocks.expand(expansion);
     return out;

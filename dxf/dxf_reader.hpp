@@ -39,6 +39,9 @@ struct DxfFileGeometry {
     // Geometry passed over: bad, open or tilted entities of the types read,
     // INSERTs that place nothing, and the types not read (POLYLINE, ELLIPSE...).
     DxfPassedOver passed_over;
+    // Geometry entities and INSERTs left out for standing on a frozen or
+    // switched-off layer (each placed copy of a block's entity counts).
+    std::size_t on_hidden_layers = 0;
     // The header's $INSUNITS (1 inches, 4 millimetres, 5 centimetres...); 0
     // when the drawing declares none.
     std::int32_t declared_units = 0;

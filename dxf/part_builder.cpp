@@ -766,7 +766,10 @@ std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& input
         std::vector<Part> file_parts;
         try {
             DxfFileGeometry geometry = read_dxf_file(file, settings);
-            if (reports != nullptr) said.push_back(DxfFileReport{std::move(geometry.passed_over), geometry.declared_units});
+            if (reports != nullptr) {
+                said.push_back(DxfFileReport{std::move(geometry.passed_over), geometry.declared_units,
+                                             geometry.on_hidden_layers});
+            }
             file_parts = parts_from_geometry(std::move(geometry), file, settings);
         } catch (const std::bad_alloc&) {
             throw std::runtime_error("Out of memory reading DXF: " + path_to_utf8(file));

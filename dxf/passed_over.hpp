@@ -16,6 +16,12 @@ namespace plv {
 // Entity type -> how many of that type were passed over, by type name.
 using DxfPassedOver = std::map<std::string, std::size_t, std::less<>>;
 
+// How an LWPOLYLINE that encloses nothing is named among the passed-over
+// types: an open one apart from a closed one without area, so that the user
+// can tell them from the closed outlines that are read.
+inline constexpr const char* kOpenLwpolyline = "LWPOLYLINE abierta";
+inline constexpr const char* kClosedLwpolylineWithoutArea = "LWPOLYLINE cerrada sin area";
+
 // True for the entity types that describe geometry: the five the reader
 // reads (passed over when open, bad or tilted out of the drawing plane),
 // INSERT (a block it cannot place) and the curve, polyline and solid types
@@ -29,6 +35,7 @@ void count_passed_over(DxfPassedOver& counts, std::string_view type);
 struct DxfFileReport {
     DxfPassedOver passed_over;
     std::int32_t declared_units = 0;  // the header's $INSUNITS, 0 when none
+    std::size_t on_hidden_layers = 0;  // geometry left out on frozen or switched-off layers
 };
 
 }  // namespace plv

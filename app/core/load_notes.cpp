@@ -28,13 +28,15 @@ std::string load_notes_text(const std::vector<FileLoadNote>& notes, double input
     const std::int32_t job_units = std::abs(input_scale - 25.4) < 1e-9 ? kInches : kMillimetres;
     std::string text;
     for (const FileLoadNote& note : notes) {
-        if (!note.report.passed_over.empty()) {
-            text += "Aviso: " + note.path + ": geometria no leida:";
+        const std::size_t hidden = note.report.on_hidden_layers;
+        if (!note.report.passed_over.empty() || hidden != 0) {
+            text += "Aviso: " + note.path + ": geometria no leida";
             bool first = true;
             for (const auto& [type, count] : note.report.passed_over) {
-                text += (first ? " " : ", ") + type + " " + std::to_string(count);
+                text += (first ? ": " : ", ") + type + " " + std::to_string(count);
                 first = false;
             }
+            if (hidden != 0) text += (first ? " " : "; ") + std::string("en capas ocultas: ") + std::to_string(hidden);
             text += "\r\n";
         }
         if (note.parts == 0) {

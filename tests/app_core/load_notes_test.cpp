@@ -11,13 +11,14 @@ namespace {
 using app::FileLoadNote;
 
 FileLoadNote note(const std::string& path, std::size_t parts, plv::DxfPassedOver passed_over = {},
-                  std::int32_t units = 0, std::int32_t quantity = 1) {
+                  std::int32_t units = 0, std::int32_t quantity = 1, std::size_t on_hidden_layers = 0) {
     FileLoadNote n;
     n.path = path;
     n.quantity = quantity;
     n.parts = parts;
     n.report.passed_over = std::move(passed_over);
     n.report.declared_units = units;
+    n.report.on_hidden_layers = on_hidden_layers;
     return n;
 }
 
@@ -36,6 +37,12 @@ TEST(LoadNotes, EachFactIsOneLine) {
          {note("a.dxf", 1, {{"POLYLINE", 12}, {"ELLIPSE", 1}, {"LWPOLYLINE", 3}})},
          1.0,
          "Aviso: a.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE 3, POLYLINE 12\r\n"},
+        {"left out on hidden layers", {note("a.dxf", 1, {}, 0, 1, 138)}, 1.0,
+         "Aviso: a.dxf: geometria no leida en capas ocultas: 138\r\n"},
+        {"passed over and left out on hidden layers",
+         {note("a.dxf", 1, {{"POLYLINE", 12}, {"LWPOLYLINE abierta", 98}}, 0, 1, 3)},
+         1.0,
+         "Aviso: a.dxf: geometria no leida: LWPOLYLINE abierta 98, POLYLINE 12; en capas ocultas: 3\r\n"},
         {"no part", {note("a.dxf", 1), note("c.dxf", 0, {}, 0, 7)}, 1.0,
          "Aviso: c.dxf: no dio ninguna pieza cerrada; sus 7 copias pedidas no se anidan.\r\n"},
         {"inches read as millimetres", {note("a.dxf", 1, {}, 1)}, 1.0,
@@ -61,21 +68,29 @@ TEST(LoadNotes, EachFactIsOneLine) {
 }
 
 // Real drawings through the real reader and the process cache: what each
-// passes over, whether it gives a part, and what units it declares.
+// passes over or leaves out on hidden layers, whether it gives a part (a
+// drawing whose outlines are all in paper space gives none), and what units
+// it declares.
 TEST(LoadNotes, RealDrawingsThroughTheReader) {
     const std::string dir = PLV_TEST_DATA_DIR;
     app::RunSettings settings;
     settings.files = {{dir + "/open_chains.dxf", 2}, {dir + "/dxfp__polylines.dxf", 3}, {dir + "/inch_plate.dxf", 1},
-                      {dir + "/block_holes_plate.dxf", 1}};
+                      {dir + "/block_holes_plate.dxf", 1}, {dir + "/hidden_layers.dxf", 1},
+                      {dir + "/paper_space_only.dxf", 2}, {dir + "/lwpolyline_open_and_arealess.dxf", 1}};
     for (int round = 0; round < 2; ++round) {
         std::vector<FileLoadNote> notes;
         app::load_selected_parts_parallel(settings, &notes);
         EXPECT_EQ(app::load_notes_text(notes, 1.0),
-                  "Aviso: " + dir + "/open_chains.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE 1, POLYLINE 1\r\n" +
+                  "Aviso: " + dir + "/open_chains.dxf: geometria no leida: ELLIPSE 1, LWPOLYLINE abierta 1, POLYLINE 1\r\n" +
                       "Aviso: " + dir + "/dxfp__polylines.dxf: geometria no leida: POLYLINE 12\r\n" + "Aviso: " + dir +
                       "/dxfp__polylines.dxf: no dio ninguna pieza cerrada; sus 3 copias pedidas no se anidan.\r\n" +
                       "Aviso: " + dir +
-                      "/inch_plate.dxf: el dibujo declara sus unidades en pulgadas y se lee en milimetros.\r\n")
+                      "/inch_plate.dxf: el dibujo declara sus unidades en pulgadas y se lee en milimetros.\r\n" +
+                      "Aviso: " + dir + "/hidden_layers.dxf: geometria no leida en capas ocultas: 11\r\n" + "Aviso: " +
+                      dir + "/paper_space_only.dxf: no dio ninguna pieza cerrada; sus 2 copias pedidas no se anidan.\r\n" +
+                      "Aviso: " + dir +
+                      "/lwpolyline_open_and_arealess.dxf: geometria no leida: LWPOLYLINE abierta 4, LWPOLYLINE "
+                      "cerrada sin area 4\r\n")
             << round;
     }
 }

@@ -324,24 +324,40 @@ def make_units_and_weights():
 # Independent loop analysis of the copied real drawings.
 # ---------------------------------------------------------------------------
 
-def world_entities(entities):
+def hidden_layers(doc):
+    """Names (lower case, as ezdxf keys them) of the frozen or switched-off layers."""
+    return {layer.dxf.name.lower() for layer in doc.layers if layer.is_off() or layer.is_frozen()}
+
+
+def world_entities(entities, hidden=frozenset(), parent_layer=None):
     """The entities with every INSERT replaced by what it places (ezdxf's own
     block expansion, array copies and nested INSERTs included), all in world
-    coordinates."""
+    coordinates. Entities and INSERTs on a hidden layer are left out; one on
+    layer 0 inside a block takes the layer of the INSERT placing it. Array
+    copies that fall on one place are placed once."""
     for e in entities:
+        layer = e.dxf.layer
+        if layer == "0" and parent_layer is not None:
+            layer = parent_layer
+        if layer.lower() in hidden:
+            continue
         if e.dxftype() != "INSERT":
             yield e
         elif e.mcount > 1:
+            places = set()
             for copy in e.multi_insert():
-                yield from world_entities(copy.virtual_entities())
+                at = tuple(round(c, 9) for c in copy.dxf.insert)
+                if at not in places:
+                    places.add(at)
+                    yield from world_entities(copy.virtual_entities(), hidden, layer)
         else:
-            yield from world_entities(e.virtual_entities())
+            yield from world_entities(e.virtual_entities(), hidden, layer)
 
 
 def edges_of(doc):
     """(start, end, points) per LINE/ARC, and closed loops of CIRCLE/closed LWPOLYLINE."""
     edges, loops = [], []
-    for e in world_entities(doc.modelspace()):
+    for e in world_entities(doc.modelspace(), hidden_layers(doc)):
         t = e.dxftype()
         if t == "LINE":
             a, b = e.dxf.start, e.dxf.end
@@ -413,6 +429,108 @@ def analyse(name):
     return (name, len(parts), sum(r[1] for r in parts), sum(r[0] for r in parts))
 
 
+def make_drawing_views():
+    """Drawings whose outlines the reader must leave out, or count once:
+    paper space, hidden layers, array copies on one place, a copy turned by
+    a non-finite angle, open and arealess polylines. Their expected parts
+    (but for the non-finite turn) come from the loop analysis on ezdxf's own
+    view: its model space, its layer states, its array expansion. Returns
+    the rows of the one that ezdxf cannot judge."""
+    # A 100 x 70 part with a round hole in model space; on the layout tab a
+    # 420 x 297 title-block frame (an INSERT) and a frame of LINEs; on a
+    # second layout (a *Paper_Space0 block) a 200 x 100 outline.
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(50, 50, 100, 70), close=True)
+    msp.add_circle((100, 85), 10)
+    frame = doc.blocks.new("TITLE_FRAME")
+    frame.add_lwpolyline(rect(0, 0, 420, 297), close=True)
+    frame.add_lwpolyline(rect(240, 0, 180, 50), close=True)
+    sheet = doc.layouts.get("Layout1")
+    sheet.add_blockref("TITLE_FRAME", (0, 0))
+    for a, b in [((10, 10), (410, 10)), ((410, 10), (410, 287)), ((410, 287), (10, 287)), ((10, 287), (10, 10))]:
+        sheet.add_line(a, b)
+    doc.layouts.new("Layout2").add_lwpolyline(rect(0, 0, 200, 100), close=True)
+    save(doc, "paper_space_frame.dxf")
+
+    # Outlines in paper space only: no part.
+    doc, msp = new_doc()
+    msp.add_text("SEE LAYOUT").set_placement((0, 0))
+    sheet = doc.layouts.get("Layout1")
+    sheet.add_lwpolyline(rect(0, 0, 420, 297), close=True)
+    sheet.add_circle((100, 100), 20)
+    save(doc, "paper_space_only.dxf")
+
+    # A 30 x 20 rectangle placed by an INSERT of 3 columns spaced 0, and by
+    # one of 3 columns spaced 0 and 2 rows spaced 40: one and two places.
+    doc, msp = new_doc()
+    block = doc.blocks.new("RECT")
+    block.add_lwpolyline(rect(0, 0, 30, 20), close=True)
+    msp.add_blockref("RECT", (10, 10), dxfattribs={"column_count": 3, "column_spacing": 0})
+    msp.add_blockref("RECT", (100, 10), dxfattribs={"column_count": 3, "column_spacing": 0, "row_count": 2,
+                                                     "row_spacing": 40})
+    save(doc, "minsert_zero_spacing.dxf")
+
+    # Layers FROZEN (frozen), OFF (switched off) and CUT. On CUT a 152 x 93
+    # plate with four holes and an INSERT of block BOSS (a circle on layer 0,
+    # a square of LINEs on FROZEN); on FROZEN two construction squares over
+    # the plate; on OFF (one of them written "off") a square of LINEs beside
+    # it and an INSERT of BOSS, whose circle takes the layer OFF.
+    doc, msp = new_doc()
+    doc.layers.add("CUT")
+    doc.layers.add("FROZEN").freeze()
+    doc.layers.add("OFF").off()
+    cut, frozen, off = {"layer": "CUT"}, {"layer": "FROZEN"}, {"layer": "OFF"}
+    msp.add_lwpolyline(rect(0, 0, 152, 93), close=True, dxfattribs=cut)
+    for x, y in [(10, 10), (142, 10), (142, 83), (10, 83)]:
+        msp.add_circle((x, y), 3, dxfattribs=cut)
+    msp.add_lwpolyline(rect(20, 20, 50, 50), close=True, dxfattribs=frozen)
+    msp.add_lwpolyline(rect(80, 20, 50, 50), close=True, dxfattribs=frozen)
+    for (a, b), attribs in zip([((200, 0), (240, 0)), ((240, 0), (240, 40)), ((240, 40), (200, 40)),
+                                ((200, 40), (200, 0))], [off, off, {"layer": "off"}, off]):
+        msp.add_line(a, b, dxfattribs=attribs)
+    boss = doc.blocks.new("BOSS")
+    boss.add_circle((0, 0), 8)
+    for a, b in [((-12, -12), (12, -12)), ((12, -12), (12, 12)), ((12, 12), (-12, 12)), ((-12, 12), (-12, -12))]:
+        boss.add_line(a, b, dxfattribs=frozen)
+    msp.add_blockref("BOSS", (76, 46), dxfattribs=cut)
+    msp.add_blockref("BOSS", (300, 50), dxfattribs=off)
+    msp.add_text("OLD VERSION", dxfattribs=frozen).set_placement((0, 120))
+    save(doc, "hidden_layers.dxf")
+
+    # Open two-vertex LWPOLYLINEs (a cut list's leader lines), closed ones of
+    # one and two vertices and a closed one on a line, beside a 100 x 70 part.
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 100, 70), close=True)
+    for k in range(4):
+        msp.add_lwpolyline([(120, 10 * k), (160, 10 * k)])
+    msp.add_lwpolyline([(200, 0)], close=True)
+    msp.add_lwpolyline([(210, 0)], close=True)
+    msp.add_lwpolyline([(220, 0), (230, 0)], close=True)
+    msp.add_lwpolyline([(240, 0), (250, 10), (260, 20)], close=True)
+    save(doc, "lwpolyline_open_and_arealess.dxf")
+
+    # A 100 x 70 part, and a copy of a block (a closed LWPOLYLINE and a
+    # CIRCLE) turned by 1e308 degrees: the reader's turn is not finite there
+    # and the copy is counted as passed over. ezdxf turns it (its radians stay
+    # finite), so the expected part is the model space one alone.
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 100, 70), close=True)
+    hole = doc.blocks.new("FAR")
+    hole.add_lwpolyline(rect(0, 0, 10, 10), close=True)
+    hole.add_circle((0, 0), 5)
+    msp.add_blockref("FAR", (300, 300), dxfattribs={"rotation": 1e308})
+    save(doc, "insert_rotation_overflow.dxf")
+    return [("insert_rotation_overflow.dxf", 1, 0, 7000.0, 1e-9)]
+
+
+VIEWS = [
+    ("paper_space_frame.dxf", 0.005),
+    ("paper_space_only.dxf", 0),
+    ("minsert_zero_spacing.dxf", 1e-9),
+    ("hidden_layers.dxf", 0.005),
+    ("lwpolyline_open_and_arealess.dxf", 1e-9),
+]
+
 BULGED = ["plate_lwpoly_holes.dxf", "bulge_obround_plate.dxf", "bulge_plate_slot.dxf"]
 
 REAL = [
@@ -429,8 +547,8 @@ REAL = [
 
 
 def main():
-    rows = make_generated() + make_units_and_weights()
-    for name, tol in REAL:
+    rows = make_generated() + make_units_and_weights() + make_drawing_views()
+    for name, tol in VIEWS + REAL:
         n, parts, holes, area = analyse(name)
         rows.append((n, parts, holes, area, tol))
     with open(os.path.join(HERE, "expected_parts.tsv"), "w", newline="\n") as f:

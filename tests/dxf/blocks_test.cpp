@@ -10,32 +10,17 @@
 #include <string>
 #include <vector>
 
+using plv::test::block;
 using plv::test::circle;
 using plv::test::closed_lwpolyline;
+using plv::test::drawing;
 using plv::test::dxf_text;
 using plv::test::Groups;
+using plv::test::insert;
 using plv::test::line;
 using plv::test::operator+;
 
 namespace {
-
-Groups block(const std::string& name, double base_x, double base_y, const Groups& content) {
-    return Groups{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(base_x)},
-                  {20, std::to_string(base_y)}, {30, "0.0"}, {3, name}} +
-           content + Groups{{0, "ENDBLK"}, {8, "0"}};
-}
-
-// An INSERT with the given extra groups (scales, rotation, array, extrusion).
-Groups insert(const std::string& name, double x, double y, const Groups& extra = {}) {
-    return Groups{{0, "INSERT"}, {8, "0"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}, {30, "0.0"}} +
-           extra;
-}
-
-std::string drawing(const Groups& blocks, const Groups& drawn) {
-    return dxf_text(Groups{{0, "SECTION"}, {2, "BLOCKS"}} + blocks + Groups{{0, "ENDSEC"}, {0, "SECTION"},
-                                                                         {2, "ENTITIES"}} +
-                    drawn + Groups{{0, "ENDSEC"}, {0, "EOF"}});
-}
 
 plv::DxfFileGeometry read(const std::string& text, std::size_t max_points = plv::kMaxDxfPoints) {
     return plv::read_dxf_text(text, plv::DxfImportSettings{}, max_points);

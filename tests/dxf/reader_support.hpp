@@ -70,6 +70,32 @@ inline Groups operator+(Groups a, const Groups& b) {
     return a;
 }
 
+// A block definition with its base point, holding the content.
+inline Groups block(const std::string& name, double base_x, double base_y, const Groups& content) {
+    return Groups{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(base_x)},
+                  {20, std::to_string(base_y)}, {30, "0.0"}, {3, name}} +
+           content + Groups{{0, "ENDBLK"}, {8, "0"}};
+}
+
+// A drawing of a BLOCKS and an ENTITIES section; with layers (LAYER records)
+// a TABLES section with the LAYER table before them.
+inline std::string drawing(const Groups& blocks, const Groups& drawn, const Groups& layers = {}) {
+    Groups all;
+    if (!layers.empty()) {
+        all = Groups{{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}} + layers +
+              Groups{{0, "ENDTAB"}, {0, "ENDSEC"}};
+    }
+    all = all + Groups{{0, "SECTION"}, {2, "BLOCKS"}} + blocks + Groups{{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
+          drawn + Groups{{0, "ENDSEC"}, {0, "EOF"}};
+    return dxf_text(all);
+}
+
+// An INSERT with the given extra groups (scales, rotation, array, extrusion).
+inline Groups insert(const std::string& name, double x, double y, const Groups& extra = {}) {
+    return Groups{{0, "INSERT"}, {8, "0"}, {2, name}, {10, std::to_string(x)}, {20, std::to_string(y)}, {30, "0.0"}} +
+           extra;
+}
+
 inline std::filesystem::path data_dir() { return path_from_utf8(PLV_TEST_DATA_DIR); }
 
 // The rows of a table under tests/data, blank lines and '#' comments left

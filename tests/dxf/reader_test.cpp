@@ -598,7 +598,9 @@ TEST(DxfExtrusion, MirroredArcTurnsTheOtherWayOnARealDrawing) {
 // ---- What is passed over ---------------------------------------------------------
 
 // Geometry that yields nothing is counted by type, a POLYLINE once with its
-// vertices; annotation never is. The header's $INSUNITS is handed back.
+// vertices; annotation never is. An open LWPOLYLINE and a closed one without
+// area (too few vertices, or all on one line) are named apart from one that
+// is bad. The header's $INSUNITS is handed back.
 TEST(DxfPassedOver, GeometryIsCountedAnnotationIsNot) {
     const Groups annotation = Groups{{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "A"}} + Groups{{0, "MTEXT"}, {1, "B"}} +
                               Groups{{0, "DIMENSION"}, {10, "0"}} + Groups{{0, "HATCH"}, {10, "0"}} +
@@ -610,18 +612,29 @@ TEST(DxfPassedOver, GeometryIsCountedAnnotationIsNot) {
     Groups bad_line = line(0, 0, 1, 1);
     bad_line[2].second = "x";
     const Groups tilted = arc(0, 0, 5, "0", "90") + Groups{{210, "1"}, {230, "0"}};
+    Groups bad_lwpolyline = closed_lwpolyline({{0, 0}, {4, 0}, {4, 4}});
+    bad_lwpolyline[5].second = "x";
     const Groups header{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$INSUNITS"},
                         {70, "1"}, {0, "ENDSEC"}};
     const auto g = read(dxf_text(header) +
                         entities(annotation + polyline + polyline + closed_lwpolyline({{0, 0}, {4, 0}, {4, 4}}, 0) +
+                                 closed_lwpolyline({{0, 0}, {4, 0}}, 0) + closed_lwpolyline({{0, 0}}) +
+                                 closed_lwpolyline({{0, 0}, {4, 0}}) + closed_lwpolyline({{0, 0}, {2, 2}, {4, 4}}) +
+                                 closed_lwpolyline({{0, 0}, {4, 0}, {4, 4}}, 129) + bad_lwpolyline +
                                  bad_line + tilted + line(0, 0, 1, 1) + circle(0, 0, 1) +
                                  Groups{{0, "ELLIPSE"}, {10, "0"}} + Groups{{0, "INSERT"}, {2, "NONE"}}));
-    const plv::DxfPassedOver expected{{"ARC", 1}, {"ELLIPSE", 1}, {"INSERT", 1}, {"LINE", 1}, {"LWPOLYLINE", 1},
+    const plv::DxfPassedOver expected{{"ARC", 1},
+                                      {"ELLIPSE", 1},
+                                      {"INSERT", 1},
+                                      {"LINE", 1},
+                                      {"LWPOLYLINE", 1},
+                                      {"LWPOLYLINE abierta", 2},
+                                      {"LWPOLYLINE cerrada sin area", 3},
                                       {"POLYLINE", 2}};
     EXPECT_EQ(g.passed_over, expected);
     EXPECT_EQ(g.declared_units, 1);
     EXPECT_EQ(g.open_chains.size(), 1u);
-    EXPECT_EQ(g.contours.size(), 1u);
+    EXPECT_EQ(g.contours.size(), 2u);
     EXPECT_EQ(read(entities(line(0, 0, 1, 1))).declared_units, 0);
 }
 
