@@ -408,12 +408,12 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     const double sh = sb.height();
     const double cx = (sb.min_x + sb.max_x) * 0.5;
     const double cy = (sb.min_y + sb.max_y) * 0.5;
-    const auto box_offers = [&](std::size_t p) {
+    const auto box_offers = [&](std::size_t p) __attribute__((always_inline)) {
         const BoundingBox& b = sheet.box(p);
         offer(b.max_x + spacing, b.min_y, kBoxOffer);
         offer(b.min_x, b.max_y + spacing, kBoxOffer);
     };
-    const auto hole_offers = [&](std::size_t p) {
+    const auto hole_offers = [&](std::size_t p) __attribute__((always_inline)) {
         const std::vector<Ring>& holes = placed[p].shape.holes;
         if (holes.empty()) return;
         const PlacedShape& ps = sheet.shape(p, placed);
@@ -446,7 +446,7 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
             }
         }
     };
-    const auto contact_offers = [&](std::size_t p) {
+    const auto contact_offers = [&](std::size_t p) __attribute__((always_inline)) {
         if (listed >= kListLimit) return;
         for (const Point& q : sheet.shape(p, placed).outline_samples) {
             if (listed >= kListLimit) break;
@@ -461,7 +461,8 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
             }
         }
     };
-    // A full list takes nothing more.
+    // Inlined by force as well, so that listed stays in a register. A full
+    // list takes nothing more.
     const std::size_t n = sheet.size();
     if (boxes_first) {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) box_offers(p);
