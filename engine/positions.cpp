@@ -375,12 +375,24 @@ namespace {
 enum OfferKind : std::uint32_t { kBoxOffer = 0, kHoleOffer = 1, kContactOffer = 2 };
 constexpr std::uint32_t kOfferKinds = 3;
 
-// Offers the extra positions after the grid: placement by placement, or,
-// with boxes_first, the box offers of every placement, then the hole
-// offers of every placement, then the vertex contacts. Returns the size of
-// the list; ws.offers_made gets one past the highest name of an offer made.
+enum class OfferOrder {
+    placement_by_placement,
+    // The box offers of every placement, then the hole offers of every
+    // placement, then the vertex contacts.
+    boxes_first,
+    // boxes_first where it lists no box or hole offer (each lies on the grid
+    // already): the contacts then meet the same list in the same order as
+    // placement by placement, so both orders give the same list. Elsewhere
+    // it stops and gives kUnsettled.
+    boxes_first_if_same,
+};
+constexpr std::size_t kUnsettled = ~std::size_t{0};
+
+// Offers the extra positions after the grid in the given order. Returns the
+// size of the list; ws.offers_made gets one past the highest name of an
+// offer made.
 std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState& sheet,
-                         const RotatedShape& shape, double spacing, bool boxes_first,
+                         const RotatedShape& shape, double spacing, OfferOrder order,
                          Workspace& ws) {
     ws.set.start_extras();
     // The size of ws.positions, kept in a local so that it stays in a
@@ -464,9 +476,10 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     // Inlined by force as well, so that listed stays in a register. A full
     // list takes nothing more.
     const std::size_t n = sheet.size();
-    if (boxes_first) {
+    if (order != OfferOrder::placement_by_placement) {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) box_offers(p);
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) hole_offers(p);
+        if (order == OfferOrder::boxes_first_if_same && listed > grid) return kUnsettled;
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) contact_offers(p);
     } else {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) {
@@ -493,9 +506,16 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
     if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
     // Placement by placement, the first placements' vertex contacts can
     // fill the list before the later placements offer anything: a list
-    // that fills is made again with every placement's box offers first.
-    std::size_t listed = offer_extras(placed, sheet, shape, spacing, false, ws);
-    if (listed >= kListLimit) listed = offer_extras(placed, sheet, shape, spacing, true, ws);
+    // that fills is made again with every placement's box and hole offers
+    // first.
+    std::size_t listed =
+        offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first_if_same, ws);
+    if (listed == kUnsettled) {
+        listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::placement_by_placement, ws);
+        if (listed >= kListLimit) {
+            listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws);
+        }
+    }
     ws.positions.set_size(listed);
     return true;
 }
