@@ -158,7 +158,7 @@ std::vector<Point> candidate_positions(const std::vector<Placement>& placed, con
     }
     std::vector<Point> grid;
     for (const double y : rows) {
-        for (const double x : xs) offer(grid, x, y, 2000);
+        for (const double x : usable_xs) offer(grid, x, y, 2000);
     }
     if (!extra_positions || placed.empty()) return grid;
 
