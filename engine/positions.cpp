@@ -380,20 +380,15 @@ enum class OfferOrder {
     // The box offers of every placement, then the hole offers of every
     // placement, then the vertex contacts.
     boxes_first,
-    // boxes_first where it lists no box or hole offer (each lies on the grid
-    // already): the contacts then meet the same list in the same order as
-    // placement by placement, so both orders give the same list. Elsewhere
-    // it stops and gives kUnsettled.
-    boxes_first_if_same,
 };
-constexpr std::size_t kUnsettled = ~std::size_t{0};
 
 // Offers the extra positions after the grid in the given order. Returns the
 // size of the list; ws.offers_made gets one past the highest name of an
-// offer made.
+// offer made. boxes_listed tells whether a box or hole offer was listed,
+// that is, whether one lay off the grid.
 std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState& sheet,
                          const RotatedShape& shape, double spacing, OfferOrder order,
-                         Workspace& ws) {
+                         Workspace& ws, bool& boxes_listed) {
     ws.set.start_extras();
     // The size of ws.positions, kept in a local so that it stays in a
     // register.
@@ -476,10 +471,10 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     // Inlined by force as well, so that listed stays in a register. A full
     // list takes nothing more.
     const std::size_t n = sheet.size();
-    if (order != OfferOrder::placement_by_placement) {
+    if (order == OfferOrder::boxes_first) {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) box_offers(p);
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) hole_offers(p);
-        if (order == OfferOrder::boxes_first_if_same && listed > grid) return kUnsettled;
+        boxes_listed = listed > grid;
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) contact_offers(p);
     } else {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) {
@@ -505,16 +500,17 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
     if (!extra || sheet.empty()) return false;
     if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
     // Placement by placement, the first placements' vertex contacts can
-    // fill the list before the later placements offer anything: a list
-    // that fills is made again with every placement's box and hole offers
-    // first.
+    // fill the list before the later placements offer anything: every
+    // placement's box and hole offers come first, and only where that
+    // leaves the list short of its limit does the placement by placement
+    // order stand. Where every box and hole offer lies on the grid, the
+    // contacts meet the same list in the same order either way.
+    bool boxes_listed = false;
     std::size_t listed =
-        offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first_if_same, ws);
-    if (listed == kUnsettled) {
-        listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::placement_by_placement, ws);
-        if (listed >= kListLimit) {
-            listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws);
-        }
+        offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws, boxes_listed);
+    if (listed < kListLimit && boxes_listed) {
+        listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::placement_by_placement,
+                              ws, boxes_listed);
     }
     ws.positions.set_size(listed);
     return true;

@@ -219,20 +219,20 @@ std::vector<Point> candidate_positions(const std::vector<Placement>& placed, con
             }
         }
     };
-    // Placement by placement; when that fills the list, again from the grid
-    // with the offers of every placement's box first, then those of every
-    // placement's holes, then the vertex contacts.
+    // The offers of every placement's box first, then those of every
+    // placement's holes, then the vertex contacts; when that leaves the list
+    // short of its limit, again from the grid placement by placement.
     std::vector<Point> list = grid;
-    for (const Placement& p : placed) {
-        beside_and_above(list, p);
-        in_holes(list, p);
-        vertex_contacts(list, p);
-    }
-    if (list.size() >= 5000) {
+    for (const Placement& p : placed) beside_and_above(list, p);
+    for (const Placement& p : placed) in_holes(list, p);
+    for (const Placement& p : placed) vertex_contacts(list, p);
+    if (list.size() < 5000) {
         list = grid;
-        for (const Placement& p : placed) beside_and_above(list, p);
-        for (const Placement& p : placed) in_holes(list, p);
-        for (const Placement& p : placed) vertex_contacts(list, p);
+        for (const Placement& p : placed) {
+            beside_and_above(list, p);
+            in_holes(list, p);
+            vertex_contacts(list, p);
+        }
     }
     merge_sort(list, [](const Point& p, const Point& q) {
         const double d = std::fabs(p.y - q.y);
