@@ -415,6 +415,8 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     const double sh = sb.height();
     const double cx = (sb.min_x + sb.max_x) * 0.5;
     const double cy = (sb.min_y + sb.max_y) * 0.5;
+    // The offers around placement p, each kind on its own; inlined by force
+    // as well, so that listed stays in a register.
     const auto box_offers = [&](std::size_t p) __attribute__((always_inline)) {
         const BoundingBox& b = sheet.box(p);
         offer(b.max_x + spacing, b.min_y, kBoxOffer);
@@ -468,8 +470,7 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
             }
         }
     };
-    // Inlined by force as well, so that listed stays in a register. A full
-    // list takes nothing more.
+    // A full list takes nothing more.
     const std::size_t n = sheet.size();
     if (order == OfferOrder::boxes_first) {
         for (std::size_t p = 0; p < n && listed < kListLimit; ++p) box_offers(p);
