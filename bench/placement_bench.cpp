@@ -2,7 +2,9 @@
 // and with the plain reference placer, and prints per job:
 //   job=NAME copies=N sheets=S occupied=A fast_s=T1 reference_s=T2 speedup=R identical=yes|no
 // fast_s is the median of three runs of the engine; reference_s one run.
-// Usage: placement_bench [--fast-only] [job names...]   (jobs: small medium large)
+// Usage: placement_bench [--fast-only] [job names...]   (jobs: small medium large dense)
+// dense: large parts of many outline points, then many small copies, so that
+// the first sheet meets the limits on candidate positions.
 
 #include "engine/positions.hpp"
 #include "engine/sheet_placement.hpp"
@@ -64,14 +66,19 @@ int main(int argc, char** argv) {
         int copies;
         std::uint32_t seed;
     };
-    const JobKind kinds[] = {{"small", 20, 11}, {"medium", 100, 12}, {"large", 300, 13}};
+    const JobKind kinds[] = {
+        {"small", 20, 11}, {"medium", 100, 12}, {"large", 300, 13}, {"dense", 312, 1}};
     bool all_identical = true;
     for (const JobKind& kind : kinds) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), kind.name) == wanted.end()) {
             continue;
         }
         plv::testing::PlacementJob job;
-        plv::testing::make_bench_job(job, kind.name, kind.copies, kind.seed);
+        if (std::strcmp(kind.name, "dense") == 0) {
+            plv::testing::make_dense_job(job, kind.name, 12, kind.copies - 12, 95.0, kind.seed);
+        } else {
+            plv::testing::make_bench_job(job, kind.name, kind.copies, kind.seed);
+        }
         // The fast run is short and so at the mercy of other load: the
         // median of three, all of which must give the same layout.
         plv::NestingResult fast;

@@ -188,6 +188,10 @@ public:
         if (probe_) probes_ = ScaledProbes(*at.cover, ws.probes);
     }
 
+    // Offers named beyond this keep no bits: they would cost more memory
+    // than they save.
+    static constexpr std::size_t kMaxOfferNames = std::size_t{1} << 18;
+
     // Keeps what passes; returns whether a kept position has a NaN key.
     bool run() {
         std::size_t first = 0;  // positions before it are done
@@ -262,14 +266,13 @@ private:
         const bool finite_box = std::isfinite(sb.min_x) && std::isfinite(sb.min_y) &&
                                 std::isfinite(sb.max_x) && std::isfinite(sb.max_y);
         const std::size_t count = ws_.positions.size();
-        if (!(probe_ && finite_box && count > ws_.grid_size && ws_.offers_made <= 0x10000 &&
+        if (!(probe_ && finite_box && count > ws_.grid_size && ws_.offers_made <= kMaxOfferNames &&
               std::isfinite(box_.max_x) && std::isfinite(box_.max_y))) {
             return nullptr;
         }
         std::vector<std::uint64_t>& known =
             at_.state.never_free(at_.part, shape_.angle, at_.options.spacing);
-        const std::vector<std::uint16_t>& offers = ws_.extras_this_try.offers(angle_);
-        const std::size_t words = (std::size_t{offers[count - ws_.grid_size - 1]} >> 6) + 1;
+        const std::size_t words = (ws_.offers_made + 63) >> 6;
         if (known.size() < words) known.resize(words, 0);
         ws_.extras_this_try.keep_never_free(angle_, &known);
         return &known;
@@ -311,7 +314,7 @@ private:
         for (std::size_t i = first; i < grid; ++i) test(i, 0);
         // The extras not known never free, gathered without a branch: about
         // two in three are known, in no order a branch could guess.
-        const std::uint16_t* const made = ws_.extras_this_try.offers(angle_).data();
+        const std::uint32_t* const made = ws_.extras_this_try.offers(angle_).data();
         const std::size_t extras = count - grid;
         ws_.unknown.resize(extras);
         std::uint32_t* const unknown = ws_.unknown.data();

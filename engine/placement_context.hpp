@@ -96,9 +96,11 @@ public:
                                   const std::vector<Placement>& placed) const;
 
     // The extra positions of a part at an angle that can never be free
-    // here, a bit per offer in offering order (offers below -1e-6 left
-    // out). The offers of one shape on this sheet repeat from try to try:
-    // the sheet only grows, so they only run longer. A position with a
+    // here, a bit per offer named by its kind (box, hole or vertex contact)
+    // and its place in offering order among the offers of that kind
+    // (offers below -1e-6 left out). The offers of each kind of one shape
+    // on this sheet repeat from try to try, in whichever order the kinds
+    // come: the sheet only grows, so they only run longer. A position with a
     // probe in a marked cell, or one a placed shape conflicts with, stays so
     // as the sheet grows. The bits of the last kKnownShapes shapes asked
     // for are kept; start_known_try begins a try, and nothing asked for in
@@ -444,8 +446,8 @@ public:
     }
     // Takes the offers extra_positions left in `made` for angle a; the two
     // buffers trade places, so both keep their room.
-    void take_offers(std::size_t a, std::vector<std::uint16_t>& made) { offers_[a].swap(made); }
-    const std::vector<std::uint16_t>& offers(std::size_t a) const { return offers_[a]; }
+    void take_offers(std::size_t a, std::vector<std::uint32_t>& made) { offers_[a].swap(made); }
+    const std::vector<std::uint32_t>& offers(std::size_t a) const { return offers_[a]; }
     void keep_never_free(std::size_t a, std::vector<std::uint64_t>* bits) { never_free_[a] = bits; }
     // Marks extra j (its index less the grid size) of angle a never free,
     // where the angle keeps bits.
@@ -457,7 +459,7 @@ public:
     }
 
 private:
-    std::vector<std::vector<std::uint16_t>> offers_;
+    std::vector<std::vector<std::uint32_t>> offers_;
     std::vector<std::vector<std::uint64_t>*> never_free_;
 };
 
@@ -469,6 +471,7 @@ struct Workspace {
     // The grid's columns (the x values taken) and where each row starts;
     // a row holds the first columns, all of them but for the last row.
     std::vector<double> grid_xs;
+    std::vector<double> grid_ys;  // the y values taken, before the rows are picked
     std::vector<std::size_t> grid_row_starts;
     std::vector<ScaledProbes::Column> grid_columns;  // one angle's, per column
     std::vector<std::uint64_t> grid_column_parts;    // PositionSet::column_part per column
@@ -482,12 +485,12 @@ struct Workspace {
     std::vector<std::pair<std::size_t, std::size_t>> inner_runs;
     std::vector<RankedPosition> accepted;
     std::vector<Point> probes;  // one angle's probes in coverage units
-    // The place in offering order of each extra position listed (its index
-    // less grid_size), by the last extra_positions, for never_free; two
-    // bytes each: an angle with more offers than that keeps no bits. Sized
-    // for the longest list; the extras listed count the entries.
-    std::vector<std::uint16_t> extra_offers;
-    std::size_t offers_made = 0;  // by the last extra_positions
+    // The name of each extra position listed (its index less grid_size) by
+    // the last extra_positions, for never_free: its kind and its place in
+    // offering order among the offers of its kind. Sized for the longest
+    // list; the extras listed count the entries.
+    std::vector<std::uint32_t> extra_offers;
+    std::size_t offers_made = 0;  // names made by the last extra_positions
     ExtrasThisTry extras_this_try;
     std::vector<std::uint32_t> unknown;  // extras of one angle not known never free
 };

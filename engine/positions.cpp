@@ -4,6 +4,7 @@
 #include "engine/placement_context.hpp"
 #include "geometry/predicates.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -306,11 +307,32 @@ void coordinate_lists(const SheetState& sheet, double spacing, std::vector<doubl
     ys = sheet.ys_;
 }
 
+namespace {
+
+// Rows of the grid kept: all of them while the grid stays within its limit,
+// else as many whole rows as fit, spread over the whole y list so that the
+// grid still samples the whole sheet.
+std::size_t grid_row_count(std::size_t rows, std::size_t columns) {
+    if (columns == 0 || rows * columns <= kGridLimit) return rows;
+    return std::max<std::size_t>(kGridLimit / columns, 1);
+}
+
+std::size_t grid_row_pick(std::size_t k, std::size_t kept, std::size_t rows) {
+    if (kept == rows) return k;
+    if (kept < 2) return 0;
+    // Rounded down, so the first and the last row are kept and the gaps
+    // between kept rows differ by one at most.
+    return k * (rows - 1) / (kept - 1);
+}
+
+}  // namespace
+
 void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys, Workspace& ws) {
     // Written in place, as in extra_positions.
     Point* const out = ws.positions.room();
     ws.set.start_grid(ws.positions);
     ws.grid_xs.clear();
+    ws.grid_ys.clear();
     ws.grid_row_starts.clear();
     ws.grid_column_parts.clear();
     for (const double x : xs) {
@@ -319,14 +341,19 @@ void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys
             ws.grid_column_parts.push_back(PositionSet::column_part(x));
         }
     }
+    for (const double y : ys) {
+        if (y >= -kTol) ws.grid_ys.push_back(y);
+    }
     // Grid positions need no duplicate check: the merged lists keep values
     // more than 1e-6 apart.
     const std::size_t columns = ws.grid_xs.size();
+    const std::size_t rows = ws.grid_ys.size();
+    const std::size_t kept = grid_row_count(rows, columns);
     std::size_t n = 0;
     PositionSet::Writer writer = ws.set.writer(kGridLimit);
-    for (const double y : ys) {
+    for (std::size_t k = 0; k < kept; ++k) {
         if (n >= kGridLimit) break;
-        if (!(y >= -kTol)) continue;
+        const double y = ws.grid_ys[grid_row_pick(k, kept, rows)];
         if (columns > 0) ws.grid_row_starts.push_back(n);
         const std::uint64_t row = PositionSet::row_part(y);
         for (std::size_t c = 0; c < columns; ++c) {
@@ -340,27 +367,43 @@ void grid_positions(const std::vector<double>& xs, const std::vector<double>& ys
     ws.positions.set_size(n);
 }
 
-bool extra_positions(const std::vector<Placement>& placed, const SheetState& sheet,
-                     const RotatedShape& shape, double spacing, bool extra, Workspace& ws) {
-    ws.positions.set_size(ws.grid_size);
-    ws.offers_made = 0;
-    if (!extra || sheet.empty()) return false;
-    ws.set.start_extras();
+namespace {
 
+// Offers in three kinds, each counted on its own: the count of an offer
+// within its kind names it from try to try whatever the order the kinds
+// come in (see SheetState::never_free).
+enum OfferKind : std::uint32_t { kBoxOffer = 0, kHoleOffer = 1, kContactOffer = 2 };
+constexpr std::uint32_t kOfferKinds = 3;
+
+enum class OfferOrder {
+    placement_by_placement,
+    // The box offers of every placement, then the hole offers of every
+    // placement, then the vertex contacts.
+    boxes_first,
+};
+
+// Offers the extra positions after the grid in the given order. Returns the
+// size of the list; ws.offers_made gets one past the highest name of an
+// offer made. boxes_listed tells whether a box or hole offer was listed,
+// that is, whether one lay off the grid.
+std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState& sheet,
+                         const RotatedShape& shape, double spacing, OfferOrder order,
+                         Workspace& ws, bool& boxes_listed) {
+    ws.set.start_extras();
     // The size of ws.positions, kept in a local so that it stays in a
     // register.
     std::size_t listed = ws.grid_size;
-    std::size_t offers = 0;  // made so far, less those below -1e-6
-    if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
-    std::uint16_t* const made = ws.extra_offers.data();
+    // Offers made so far of each kind, less those below -1e-6.
+    std::uint32_t made_of[kOfferKinds] = {0, 0, 0};
+    std::uint32_t* const made = ws.extra_offers.data();
     const std::size_t grid = listed;
     Point* const out = ws.positions.room();  // what the set indexes
     PositionSet::Writer writer = ws.set.writer(kListLimit);
     // Inlined by force: the loops below call it in their innermost step.
-    const auto offer = [&](double x, double y) __attribute__((always_inline)) {
+    const auto offer = [&](double x, double y, OfferKind kind) __attribute__((always_inline)) {
         if (listed >= kListLimit) return;
         if (!(x >= -kTol) || !(y >= -kTol)) return;
-        const auto m = static_cast<std::uint16_t>(offers++);
+        const std::uint32_t m = made_of[kind]++ * kOfferKinds + kind;
         if (!writer.add_if_new_listed(out, x, y, static_cast<std::uint32_t>(listed))) return;
         out[listed] = Point{x, y};
         made[listed - grid] = m;
@@ -372,14 +415,17 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
     const double sh = sb.height();
     const double cx = (sb.min_x + sb.max_x) * 0.5;
     const double cy = (sb.min_y + sb.max_y) * 0.5;
-    for (std::size_t p = 0; p < sheet.size(); ++p) {
-        // A full list takes nothing more.
-        if (listed >= kListLimit) break;
-        const PlacedShape& ps = sheet.shape(p, placed);
+    // The offers around placement p, each kind on its own; inlined by force
+    // as well, so that listed stays in a register.
+    const auto box_offers = [&](std::size_t p) __attribute__((always_inline)) {
         const BoundingBox& b = sheet.box(p);
-        offer(b.max_x + spacing, b.min_y);
-        offer(b.min_x, b.max_y + spacing);
+        offer(b.max_x + spacing, b.min_y, kBoxOffer);
+        offer(b.min_x, b.max_y + spacing, kBoxOffer);
+    };
+    const auto hole_offers = [&](std::size_t p) __attribute__((always_inline)) {
         const std::vector<Ring>& holes = placed[p].shape.holes;
+        if (holes.empty()) return;
+        const PlacedShape& ps = sheet.shape(p, placed);
         for (std::size_t h = 0; h < holes.size(); ++h) {
             const BoundingBox& hb = ps.hole_boxes[h];
             const double hw = hb.width();
@@ -391,40 +437,83 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
             const double yr = (hb.max_y - spacing - sb.max_y) - y0;
             for (int i = 0; i <= 8; ++i) {
                 for (int j = 0; j <= 8; ++j) {
-                    offer(x0 + i * xr * 0.125, y0 + j * yr * 0.125);
+                    offer(x0 + i * xr * 0.125, y0 + j * yr * 0.125, kHoleOffer);
                 }
             }
             for (int i = 1; i <= 4; ++i) {
                 for (int j = 1; j <= 4; ++j) {
                     const Point q{hb.min_x + spacing + i * (hw - 2.0 * spacing) / 5.0,
                                   hb.min_y + spacing + j * (hh - 2.0 * spacing) / 5.0};
-                    if (geom::point_in_ring(q, holes[h])) offer(q.x - cx, q.y - cy);
+                    if (geom::point_in_ring(q, holes[h])) offer(q.x - cx, q.y - cy, kHoleOffer);
                 }
             }
             for (const Point& hp : ps.hole_samples[h]) {
                 for (const Point& s : shape.outline_samples_for_holes) {
-                    offer(hp.x - s.x + spacing, hp.y - s.y + spacing);
-                    offer(hp.x - s.x - spacing, hp.y - s.y - spacing);
+                    offer(hp.x - s.x + spacing, hp.y - s.y + spacing, kHoleOffer);
+                    offer(hp.x - s.x - spacing, hp.y - s.y - spacing, kHoleOffer);
                 }
             }
         }
-        if (listed < kListLimit) {
-            for (const Point& q : ps.outline_samples) {
+    };
+    const auto contact_offers = [&](std::size_t p) __attribute__((always_inline)) {
+        if (listed >= kListLimit) return;
+        for (const Point& q : sheet.shape(p, placed).outline_samples) {
+            if (listed >= kListLimit) break;
+            for (const Point& s : shape.outline_samples) {
                 if (listed >= kListLimit) break;
-                for (const Point& s : shape.outline_samples) {
-                    if (listed >= kListLimit) break;
-                    const double dx = q.x - s.x;
-                    const double dy = q.y - s.y;
-                    offer(dx + spacing, dy);
-                    offer(dx - sw - spacing, dy);
-                    offer(dx, dy + spacing);
-                    offer(dx, dy - sh - spacing);
-                }
+                const double dx = q.x - s.x;
+                const double dy = q.y - s.y;
+                offer(dx + spacing, dy, kContactOffer);
+                offer(dx - sw - spacing, dy, kContactOffer);
+                offer(dx, dy + spacing, kContactOffer);
+                offer(dx, dy - sh - spacing, kContactOffer);
             }
+        }
+    };
+    // A full list takes nothing more.
+    const std::size_t n = sheet.size();
+    if (order == OfferOrder::boxes_first) {
+        for (std::size_t p = 0; p < n && listed < kListLimit; ++p) box_offers(p);
+        for (std::size_t p = 0; p < n && listed < kListLimit; ++p) hole_offers(p);
+        boxes_listed = listed > grid;
+        for (std::size_t p = 0; p < n && listed < kListLimit; ++p) contact_offers(p);
+    } else {
+        for (std::size_t p = 0; p < n && listed < kListLimit; ++p) {
+            box_offers(p);
+            hole_offers(p);
+            contact_offers(p);
         }
     }
+    std::uint32_t names = 0;
+    for (std::uint32_t k = 0; k < kOfferKinds; ++k) {
+        if (made_of[k] > 0) names = std::max(names, (made_of[k] - 1) * kOfferKinds + k + 1);
+    }
+    ws.offers_made = names;
+    return listed;
+}
+
+}  // namespace
+
+bool extra_positions(const std::vector<Placement>& placed, const SheetState& sheet,
+                     const RotatedShape& shape, double spacing, bool extra, Workspace& ws) {
+    ws.positions.set_size(ws.grid_size);
+    ws.offers_made = 0;
+    if (!extra || sheet.empty()) return false;
+    if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
+    // Placement by placement, the first placements' vertex contacts can
+    // fill the list before the later placements offer anything: every
+    // placement's box and hole offers come first, and only where that
+    // leaves the list short of its limit does the placement by placement
+    // order stand. Where every box and hole offer lies on the grid, the
+    // contacts meet the same list in the same order either way.
+    bool boxes_listed = false;
+    std::size_t listed =
+        offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws, boxes_listed);
+    if (listed < kListLimit && boxes_listed) {
+        listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::placement_by_placement,
+                              ws, boxes_listed);
+    }
     ws.positions.set_size(listed);
-    ws.offers_made = offers;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/iterative_search.hpp"
 #include "engine/placement_geometry.hpp"
 #include "engine/positions.hpp"
 #include "engine/sheet_placement.hpp"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -112,6 +114,49 @@ TEST(PlacementDifferential, FullSizeSheetEqualsTheReference) {
     ASSERT_EQ(layout_difference(fast, ref), "");
     EXPECT_EQ(fast.placements.size(), 20u);
     EXPECT_TRUE(plv::find_spacing_violations(fast, job.options.spacing).empty());
+}
+
+// Large parts of many outline points first, then many small copies: the
+// first sheet meets both candidate limits long before it is full. The
+// grid's rows still reach the top of the sheet and every placement offers
+// its box positions, so the copies go up the sheet instead of onto a second
+// one, as the reference places them.
+TEST(PlacementDifferential, DenseJobFillsOneSheetAsTheReference) {
+    plv::testing::PlacementJob job;
+    plv::testing::make_dense_job(job, "dense", 8, 80, 150.0, 2);
+    job.options.rotations = {0, 90};
+    for (plv::Part& part : job.parts) part.allow_rotation = part.name.rfind("large", 0) == 0;
+    const plv::NestingResult fast = plv::place_items_on_sheets(job.sheet, job.items, job.options, {});
+    EXPECT_EQ(fast.sheets_used(), 1);
+    EXPECT_TRUE(fast.unplaced.empty());
+    EXPECT_TRUE(plv::find_spacing_violations(fast, job.options.spacing).empty());
+
+    // Both limits are met on the finished sheet.
+    const double spacing = job.options.spacing;
+    double top = 0.0;
+    for (const Placement& p : fast.placements) top = std::max(top, plv::placement_bounds(p).max_y);
+    const Polygon& small = job.parts.back().shape;
+    const std::vector<plv::Point> grid = plv::candidate_positions(fast.placements, small, spacing, false);
+    EXPECT_LE(grid.size(), 2000u);
+    EXPECT_EQ(grid.back().y, top + spacing);
+    EXPECT_EQ(plv::candidate_positions(fast.placements, small, spacing, true).size(), 5000u);
+
+    const plv::NestingResult ref =
+        plv::reference::place_items_on_sheets(job.sheet, job.items, job.options, {});
+    ASSERT_EQ(layout_difference(fast, ref), "");
+
+    // The search on the same job: one sheet, and the same layout on one
+    // thread as on several.
+    plv::IterativeNestingOptions o = job.options;
+    o.iterations = 2;
+    o.population = 4;
+    plv::IterativeNestingResult runs[2];
+    for (int t = 0; t < 2; ++t) {
+        o.threads = t == 0 ? 1 : 4;
+        runs[t] = plv::nest_parts_iterative(job.sheet, job.parts, o);
+    }
+    EXPECT_EQ(runs[0].result.sheets_used(), 1);
+    EXPECT_EQ(layout_difference(runs[0].result, runs[1].result), "");
 }
 
 // The random solver against the reference's own reading of the random

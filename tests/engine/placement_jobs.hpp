@@ -278,4 +278,39 @@ inline void make_bench_job(PlacementJob& job, const std::string& name, int copie
     for (NestingItem& item : job.items) item.rotation_fixed = false;
 }
 
+// A dense job whose first sheet meets the candidate limits: large parts of
+// many outline points first (their vertex contacts alone would fill the
+// list), then many small copies that fill the sheet upward, so that the
+// coordinate lists grow past what the grid can take whole.
+inline void make_dense_job(PlacementJob& job, const std::string& name, int large, int small,
+                           double small_size, std::uint32_t seed) {
+    std::mt19937 g(seed);
+    job.name = name;
+    job.sheet = Sheet{3000, 1500};
+    for (int i = 0; i < 4; ++i) {
+        Part p;
+        p.name = "large" + std::to_string(i);
+        p.source = "dense/" + p.name + ".dxf";
+        p.shape.outer = curved_ring(g, draw(g, 150, 260), draw(g, 110, 190), draw_int(g, 72, 96));
+        p.shape = geom::normalize_polygon(p.shape);
+        p.quantity = large / 4 + (i < large % 4 ? 1 : 0);
+        job.parts.push_back(p);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Part p;
+        p.name = "small" + std::to_string(i);
+        p.source = "dense/" + p.name + ".dxf";
+        p.shape = rectangle(small_size * draw(g, 0.75, 1.0), small_size * draw(g, 0.65, 0.95));
+        p.quantity = small / 3 + (i < small % 3 ? 1 : 0);
+        job.parts.push_back(p);
+    }
+    job.options = IterativeNestingOptions{};
+    job.options.spacing = 5.0;
+    job.options.rotations = {0, 90, 180, 270};
+    job.items = expand_items(job.parts);
+    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
+        return part_net_area(*a.part) > part_net_area(*b.part);
+    });
+}
+
 }  // namespace plv::testing

@@ -83,6 +83,98 @@ TEST(CandidatePositions, LongCoordinateListsAreThinned) {
     }
 }
 
+// Unit squares on the diagonal at 10 i (i from 1 to n) give 2 n + 1 values
+// on each axis. A grid within its limit takes every row; a larger one keeps
+// as many whole rows as fit, the first and the last y and the rest evenly
+// between (row k of kept at k (rows - 1) / (kept - 1)).
+TEST(CandidatePositions, AnOverLargeGridKeepsWholeRowsSpreadOverTheSheet) {
+    struct Case {
+        int n;
+        std::size_t rows;     // y values after merging and thinning
+        std::size_t columns;  // x values likewise
+        std::size_t kept;     // rows of the grid
+    };
+    for (const Case c : {Case{21, 43, 43, 43}, Case{25, 51, 51, 39}, Case{50, 100, 100, 20}}) {
+        std::vector<Placement> placed;
+        for (int i = 1; i <= c.n; ++i) placed.push_back(placed_at(rectangle(1, 1), 10.0 * i, 10.0 * i));
+        const std::vector<Point> grid = plv::candidate_positions(placed, rectangle(1, 1), 0.0, false);
+        // The y values the grid may take: those of the x list, the layout
+        // being symmetric.
+        const std::vector<double> ys = distinct_x(grid);
+        ASSERT_EQ(ys.size(), c.columns) << c.n;
+        ASSERT_EQ(grid.size(), c.kept * c.columns) << c.n;
+        for (std::size_t k = 0; k < c.kept; ++k) {
+            const std::size_t row = c.kept == c.rows ? k : k * (c.rows - 1) / (c.kept - 1);
+            for (std::size_t x = 0; x < c.columns; ++x) {
+                const Point& p = grid[k * c.columns + x];
+                ASSERT_EQ(p.y, ys[row]) << c.n << " row " << k;
+                ASSERT_EQ(p.x, ys[x]) << c.n << " row " << k;
+            }
+        }
+        EXPECT_EQ(grid.back().y, ys.back()) << c.n;
+    }
+}
+
+// Many-point outlines first, whose vertex contacts alone fill the list, then
+// small parts up the sheet, many enough that the grid is thinned and cut to
+// a few rows: every placement still offers its beside and above positions.
+TEST(CandidatePositions, AFullListOffersEveryPlacementsBoxBeforeAnyContact) {
+    std::mt19937 g(3);
+    std::vector<Placement> placed;
+    for (int i = 0; i < 10; ++i) {
+        Polygon curved{plv::testing::curved_ring(g, 100, 80, 90), {}};
+        placed.push_back(placed_at(geom::normalize_polygon(curved), 230.0 * i, 0));
+    }
+    for (int i = 0; i < 60; ++i) {
+        placed.push_back(placed_at(rectangle(20, 15), 3 + 41.3 * i, 300 + 17.9 * i));
+    }
+    const double spacing = 5.0;
+    const std::vector<Point> all = plv::candidate_positions(placed, rectangle(12, 9), spacing, true);
+    ASSERT_EQ(all.size(), 5000u);
+    const auto listed = [&](double x, double y) {
+        for (const Point& p : all) {
+            if (std::fabs(p.x - x) <= 1e-6 && std::fabs(p.y - y) <= 1e-6) return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const plv::BoundingBox b = plv::placement_bounds(placed[i]);
+        EXPECT_TRUE(listed(b.max_x + spacing, b.min_y)) << "beside " << i;
+        EXPECT_TRUE(listed(b.min_x, b.max_y + spacing)) << "above " << i;
+    }
+}
+
+// A vertex contact of the first placement and a position in the hole of the
+// second lie within the tolerance of each other: placement by placement the
+// contact comes first and stands; when the list fills, the offers of every
+// hole come before any contact, so the hole's position stands.
+TEST(CandidatePositions, HoleOffersComeBeforeContactsOnlyWhenTheListFills) {
+    const double near = 20.0000004;
+    const Polygon triangle{plv::testing::closed({{5, 5}, {35, 5}, {near, near}}), {}};
+    Polygon frame = rectangle(100, 100);
+    frame.holes.push_back(plv::testing::rectangle_ring(20, 20, 60, 60));
+    std::mt19937 g(4);
+    for (const bool fill : {false, true}) {
+        std::vector<Placement> placed{placed_at(triangle, 0, 0), placed_at(frame, 0, 0)};
+        for (int i = 0; fill && i < 40; ++i) {
+            Polygon curved{plv::testing::curved_ring(g, 40, 30, 90), {}};
+            placed.push_back(placed_at(geom::normalize_polygon(curved), 200.0 + 95.0 * i, 0));
+        }
+        const std::vector<Point> all = plv::candidate_positions(placed, rectangle(10, 10), 0.0, true);
+        EXPECT_EQ(all.size() == 5000u, fill);
+        const double want = fill ? 20.0 : near;
+        std::size_t found = 0;
+        for (const Point& p : all) {
+            if (std::fabs(p.x - 20.0) <= 1e-6 && std::fabs(p.y - 20.0) <= 1e-6) {
+                ++found;
+                EXPECT_EQ(p.x, want) << fill;
+                EXPECT_EQ(p.y, want) << fill;
+            }
+        }
+        EXPECT_EQ(found, 1u) << fill;
+    }
+}
+
 TEST(CandidatePositions, ExtraPositionsStayOnTheSheetAndWithinTheCaps) {
     std::mt19937 g(7);
     std::vector<Placement> placed;

@@ -136,21 +136,42 @@ std::vector<Point> candidate_positions(const std::vector<Placement>& placed, con
     }
     xs = merged(xs);
     ys = merged(ys);
-    std::vector<Point> list;
-    for (const double y : ys) {
-        for (const double x : xs) offer(list, x, y, 2000);
+    // A grid larger than its limit keeps as many whole rows as fit, the
+    // first and the last y and the rest evenly between.
+    std::vector<double> usable_xs;
+    std::vector<double> usable_ys;
+    for (const double x : xs) {
+        if (x >= -kTol) usable_xs.push_back(x);
     }
-    if (!extra_positions || placed.empty()) return list;
+    for (const double y : ys) {
+        if (y >= -kTol) usable_ys.push_back(y);
+    }
+    std::vector<double> rows = usable_ys;
+    const std::size_t columns = usable_xs.size();
+    if (columns > 0 && columns * usable_ys.size() > 2000) {
+        const std::size_t kept = std::max<std::size_t>(2000 / columns, 1);
+        rows.clear();
+        for (std::size_t k = 0; k < kept; ++k) {
+            const std::size_t i = kept == 1 ? 0 : k * (usable_ys.size() - 1) / (kept - 1);
+            rows.push_back(usable_ys[i]);
+        }
+    }
+    std::vector<Point> grid;
+    for (const double y : rows) {
+        for (const double x : usable_xs) offer(grid, x, y, 2000);
+    }
+    if (!extra_positions || placed.empty()) return grid;
 
     const BoundingBox sb = geom::polygon_bounds(shape);
     const double sw = sb.width();
     const double sh = sb.height();
     const std::vector<Point> outline_samples = sample_ring_points(shape.outer, 12);
-    for (const Placement& p : placed) {
+    const auto beside_and_above = [&](std::vector<Point>& list, const Placement& p) {
         const BoundingBox b = placement_bounds(p);
-        const std::vector<Point> placed_samples = sample_ring_points(p.shape.outer, 12);
         offer(list, b.max_x + spacing, b.min_y, 5000);
         offer(list, b.min_x, b.max_y + spacing, 5000);
+    };
+    const auto in_holes = [&](std::vector<Point>& list, const Placement& p) {
         for (const Ring& hole : p.shape.holes) {
             const BoundingBox hb = geom::ring_bounds(hole);
             const double hw = hb.width();
@@ -182,23 +203,35 @@ std::vector<Point> candidate_positions(const std::vector<Placement>& placed, con
                 }
             }
         }
-        if (list.size() < 5000) {
-            bool full = false;
-            for (const Point& q : placed_samples) {
-                for (const Point& s : outline_samples) {
-                    const double dx = q.x - s.x;
-                    const double dy = q.y - s.y;
-                    offer(list, dx + spacing, dy, 5000);
-                    offer(list, dx - sw - spacing, dy, 5000);
-                    offer(list, dx, dy + spacing, 5000);
-                    offer(list, dx, dy - sh - spacing, 5000);
-                    if (list.size() >= 5000) {
-                        full = true;
-                        break;
-                    }
-                }
-                if (full) break;
+    };
+    const auto vertex_contacts = [&](std::vector<Point>& list, const Placement& p) {
+        if (list.size() >= 5000) return;
+        const std::vector<Point> placed_samples = sample_ring_points(p.shape.outer, 12);
+        for (const Point& q : placed_samples) {
+            for (const Point& s : outline_samples) {
+                const double dx = q.x - s.x;
+                const double dy = q.y - s.y;
+                offer(list, dx + spacing, dy, 5000);
+                offer(list, dx - sw - spacing, dy, 5000);
+                offer(list, dx, dy + spacing, 5000);
+                offer(list, dx, dy - sh - spacing, 5000);
+                if (list.size() >= 5000) return;
             }
+        }
+    };
+    // The offers of every placement's box first, then those of every
+    // placement's holes, then the vertex contacts; when that leaves the list
+    // short of its limit, again from the grid placement by placement.
+    std::vector<Point> list = grid;
+    for (const Placement& p : placed) beside_and_above(list, p);
+    for (const Placement& p : placed) in_holes(list, p);
+    for (const Placement& p : placed) vertex_contacts(list, p);
+    if (list.size() < 5000) {
+        list = grid;
+        for (const Placement& p : placed) {
+            beside_and_above(list, p);
+            in_holes(list, p);
+            vertex_contacts(list, p);
         }
     }
     merge_sort(list, [](const Point& p, const Point& q) {
