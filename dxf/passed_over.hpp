@@ -29,6 +29,8 @@ void count_passed_over(DxfPassedOver& counts, std::string_view type);
 struct DxfFileReport {
     DxfPassedOver passed_over;
     std::int32_t declared_units = 0;  // the header's $INSUNITS, 0 when none
+    // Part outlines dropped as smaller than the minimum area.
+    std::size_t below_min_area = 0;
 };
 
 }  // namespace plv
