@@ -235,6 +235,26 @@ TEST(Area, NetAreaCountsTheMaterialOnce) {
     // A hole with a notch from above whose bottom is a V (1150 cut from 80 x 80).
     const Ring notched{{10, 10}, {90, 10}, {90, 90}, {40, 90}, {40, 40}, {30, 25}, {20, 40}, {20, 90}, {10, 90}};
     const Ring square_reversed{{10, 50}, {50, 50}, {50, 10}, {10, 10}};
+    // One outline from two start vertices: its two areas are a rounding apart.
+    const Ring pentagon{{10.1, 10.3}, {60.7, 12.9}, {55.3, 48.1}, {30.9, 60.7}, {12.3, 40.1}};
+    const Ring pentagon_turned{{60.7, 12.9}, {55.3, 48.1}, {30.9, 60.7}, {12.3, 40.1}, {10.1, 10.3}};
+    ASSERT_LT(geom::ring_area(pentagon), geom::ring_area(pentagon_turned));
+    // A triangular hole (3200) of 81 edges: legs of 40 short edges, one long
+    // hypotenuse.
+    Ring triangle;
+    for (int k = 0; k < 40; ++k) triangle.push_back({10.0 + 2 * k, 10});
+    for (int k = 0; k < 40; ++k) triangle.push_back({10, 90.0 - 2 * k});
+    triangle.insert(triangle.begin() + 40, Point{90, 10});
+    // The L-shaped hole drawn in steps of 2 (160 edges).
+    Ring fine_l;
+    for (std::size_t k = 0; k < l_hole.size(); ++k) {
+        const Point a = l_hole[k];
+        const Point b = l_hole[(k + 1) % l_hole.size()];
+        const int steps = static_cast<int>((std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) / 2);
+        for (int s = 0; s < steps; ++s) {
+            fine_l.push_back({a.x + (b.x - a.x) * s / steps, a.y + (b.y - a.y) * s / steps});
+        }
+    }
     const struct {
         const char* name;
         std::vector<Ring> holes;
@@ -244,6 +264,8 @@ TEST(Area, NetAreaCountsTheMaterialOnce) {
         {"holes side by side", {rect(10, 10, 30, 30), rect(30, 10, 50, 30)}, 10000 - 800},
         {"the same hole twice", {rect(10, 10, 50, 50), rect(10, 10, 50, 50)}, 10000 - 3200},
         {"the same hole the other way round", {rect(10, 10, 50, 50), square_reversed}, 10000 - 3200},
+        {"the same hole from another vertex", {pentagon, pentagon_turned},
+         10000 - geom::ring_area(pentagon) - geom::ring_area(pentagon_turned)},
         {"crossing holes", {rect(10, 10, 60, 60), rect(40, 40, 90, 90)}, 10000 - 5000},
         {"island in a hole", {rect(10, 10, 90, 90), rect(20, 20, 80, 80)}, 10000 - 6400},
         {"island listed before its hole", {rect(20, 20, 80, 80), rect(10, 10, 90, 90)}, 10000 - 6400},
@@ -251,6 +273,11 @@ TEST(Area, NetAreaCountsTheMaterialOnce) {
         {"island in a corner of its hole", {rect(10, 10, 90, 90), rect(10, 10, 50, 50)}, 10000 - 6400},
         {"island touching its hole at a vertex", {rect(10, 10, 90, 90), {{10, 50}, {50, 30}, {50, 70}}}, 10000 - 6400},
         {"island poking out of its hole", {rect(10, 10, 90, 90), rect(80, 40, 95, 60)}, 10000 - 6400 - 300},
+        {"hole across a long edge of a hole of many", {triangle, rect(45, 45, 60, 60)}, 10000 - 3200 - 225},
+        {"island in a hole of many edges", {triangle, rect(20, 20, 40, 40)}, 10000 - 3200},
+        {"hole across the inner corner of a finely drawn L", {fine_l, rect(30, 30, 50, 50)}, 10000 - 3900 - 400},
+        {"island against the inner corner of a finely drawn L", {fine_l, {{20, 60}, {20, 20}, {60, 20}}},
+         10000 - 3900},
         {"hole in the notch of an L-shaped hole", {l_hole, rect(60, 60, 80, 80)}, 10000 - 3900 - 400},
         {"island against the inner corner of an L", {l_hole, {{20, 60}, {20, 20}, {60, 20}}}, 10000 - 3900},
         // Every vertex and every edge middle of the island lies in the
