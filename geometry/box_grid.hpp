@@ -17,6 +17,17 @@
 
 namespace geom {
 
+// The cell of coordinate v in a row of n cells of the given size from
+// origin, clamped to the row; monotone in v, so a point inside a box maps
+// into the box's cell range. A size that is not positive gives cell 0.
+inline std::int64_t grid_cell(double v, double origin, double size, std::int64_t n) {
+    if (!(size > 0.0)) return 0;
+    const double f = std::floor((v - origin) / size);
+    if (!(f >= 0.0)) return 0;
+    if (f >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::int64_t>(f);
+}
+
 class BoxGrid {
 public:
     static constexpr std::size_t kMaxLevels = 11;  // 1024 cells a side halved down to 1
@@ -67,14 +78,7 @@ private:
         bool used = false;
         std::vector<std::vector<std::uint32_t>> cells;
 
-        // Monotone in v, so a point inside a box maps into the box's cell range.
-        std::int64_t index(double v, double origin, double size) const {
-            if (!(size > 0.0)) return 0;
-            const double f = std::floor((v - origin) / size);
-            if (!(f >= 0.0)) return 0;
-            if (f >= static_cast<double>(n - 1)) return n - 1;
-            return static_cast<std::int64_t>(f);
-        }
+        std::int64_t index(double v, double origin, double size) const { return grid_cell(v, origin, size, n); }
     };
 
     double origin_x_ = 0.0;

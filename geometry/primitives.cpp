@@ -185,13 +185,7 @@ private:
         seen_.assign(size_, 0);
     }
 
-    std::int64_t index(double v, double origin, double size) const {
-        if (!(size > 0.0)) return 0;
-        const double f = std::floor((v - origin) / size);
-        if (!(f >= 0.0)) return 0;
-        if (f >= static_cast<double>(side_ - 1)) return side_ - 1;
-        return static_cast<std::int64_t>(f);
-    }
+    std::int64_t index(double v, double origin, double size) const { return grid_cell(v, origin, size, side_); }
     Range range(const BoundingBox& b) const {
         return Range{index(b.min_x, box_.min_x, cell_w_), index(b.min_y, box_.min_y, cell_h_),
                      index(b.max_x, box_.min_x, cell_w_), index(b.max_y, box_.min_y, cell_h_)};
