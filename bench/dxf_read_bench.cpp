@@ -282,11 +282,32 @@ std::string shuffled_squares(double offset) {
 }
 
 // 20 000 circles about one centre, radii 1 to 20 000: every one lies inside
-// all the larger ones (the nest gives no part: its net area is 0).
+// all the larger ones (one part: the largest circle less the next, in which
+// all the others stand).
 std::string concentric_circles() {
     Writer w;
     w.begin();
     for (int i = 1; i <= 20000; ++i) w.circle(0.0, 0.0, static_cast<double>(i));
+    return w.finish();
+}
+
+// One 2500 x 2500 plate of LINEs with 100 x 100 counterbores drawn as rings
+// (circles of radius 8 around radius 4.5): one part of 20 000 holes, half of
+// them standing inside the other half.
+std::string counterbored_plate() {
+    Writer w;
+    w.begin();
+    const double side = 2500.0;
+    w.line(0.0, 0.0, side, 0.0);
+    w.line(side, 0.0, side, side);
+    w.line(side, side, 0.0, side);
+    w.line(0.0, side, 0.0, 0.0);
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 100; ++j) {
+            w.circle(25.0 * i + 12.5, 25.0 * j + 12.5, 8.0);
+            w.circle(25.0 * i + 12.5, 25.0 * j + 12.5, 4.5);
+        }
+    }
     return w.finish();
 }
 
@@ -367,7 +388,8 @@ int main(int argc, char** argv) {
         {"duplicated_lines", duplicated_lines, 0},
         {"shuffled_squares", [] { return shuffled_squares(0.0); }, 25000},
         {"shuffled_squares_1e16", [] { return shuffled_squares(1e16); }, 25000},
-        {"concentric_circles", concentric_circles, 0},
+        {"concentric_circles", concentric_circles, 1},
+        {"counterbored_plate", counterbored_plate, 1},
         {"bulged_polyline", bulged_polyline, 1},
         {"mirrored_plates", [plates] { return plates_drawing(plates, true); }, static_cast<std::size_t>(plates)},
         {"layered_plates", [plates] { return layered_plates(plates); }, static_cast<std::size_t>((plates + 1) / 2)},

@@ -3,10 +3,10 @@
 #include "dxf/file_collection.hpp"
 #include "dxf/paths.hpp"
 #include "engine/deterministic.hpp"
+#include "geometry/box_grid.hpp"
 #include "geometry/predicates.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -451,10 +451,12 @@ struct Classified {
     bool box_finite;
 };
 
+// How far a child's box may poke out of its parent's.
+constexpr double kBoxSlack = 1e-4;
+
 bool box_within(const geom::BoundingBox& inner, const geom::BoundingBox& outer) {
-    constexpr double kSlack = 1e-4;
-    return inner.min_x >= outer.min_x - kSlack && inner.max_x <= outer.max_x + kSlack &&
-           inner.min_y >= outer.min_y - kSlack && inner.max_y <= outer.max_y + kSlack;
+    return inner.min_x >= outer.min_x - kBoxSlack && inner.max_x <= outer.max_x + kBoxSlack &&
+           inner.min_y >= outer.min_y - kBoxSlack && inner.max_y <= outer.max_y + kBoxSlack;
 }
 
 // The mean of the ring's points without its closing point, else one of its
@@ -477,117 +479,6 @@ bool ring_holds(const geom::Ring& outer, const geom::Ring& inner) {
     }
     return false;
 }
-
-// Uniform grids over the finite boxes, each coarser level with half as many
-// cells a side: a box goes to the finest level where it spans few cells, into
-// every cell it overlaps, so that large boxes do not crowd the fine cells and
-// nested boxes spread over the levels. Each cell lists its boxes in list
-// order.
-class BoxGrid {
-public:
-    static constexpr std::size_t kMaxLevels = 11;  // 1024 cells a side halved down to 1
-
-    explicit BoxGrid(const std::vector<Classified>& items) {
-        geom::BoundingBox all;
-        std::size_t finite = 0;
-        for (const Classified& c : items) {
-            if (!c.box_finite) continue;
-            ++finite;
-            all = geom::box_union(all, c.box);
-        }
-        if (finite == 0) return;
-        origin_x_ = all.min_x;
-        origin_y_ = all.min_y;
-        const auto side = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(finite))));
-        for (std::int64_t n = std::clamp<std::int64_t>(side, 1, 1024);; n = (n + 1) / 2) {
-            Level level;
-            level.n = n;
-            level.cell_w = all.width() / static_cast<double>(n);
-            level.cell_h = all.height() / static_cast<double>(n);
-            level.cells.resize(static_cast<std::size_t>(n * n));
-            levels_.push_back(std::move(level));
-            if (n == 1) break;
-        }
-        constexpr std::int64_t kMaxCells = 64;
-        constexpr double kSlack = 1e-4;
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            if (!items[j].box_finite) continue;
-            const geom::BoundingBox& b = items[j].box;
-            for (Level& level : levels_) {
-                const std::int64_t x0 = level.index(b.min_x - kSlack, origin_x_, level.cell_w);
-                const std::int64_t x1 = level.index(b.max_x + kSlack, origin_x_, level.cell_w);
-                const std::int64_t y0 = level.index(b.min_y - kSlack, origin_y_, level.cell_h);
-                const std::int64_t y1 = level.index(b.max_y + kSlack, origin_y_, level.cell_h);
-                if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells && level.n > 1) continue;
-                for (std::int64_t y = y0; y <= y1; ++y) {
-                    for (std::int64_t x = x0; x <= x1; ++x) {
-                        level.cells[static_cast<std::size_t>(y * level.n + x)].push_back(static_cast<std::uint32_t>(j));
-                    }
-                }
-                level.used = true;
-                break;
-            }
-        }
-        levels_.erase(std::remove_if(levels_.begin(), levels_.end(), [](const Level& l) { return !l.used; }),
-                      levels_.end());
-    }
-
-    // The boxes holding p with an index below limit, from the highest index
-    // down, one at a time.
-    class Walk {
-    public:
-        Walk(const BoxGrid& grid, const geom::Point& p, std::uint32_t limit) {
-            for (const Level& level : grid.levels_) {
-                const std::int64_t x = level.index(p.x, grid.origin_x_, level.cell_w);
-                const std::int64_t y = level.index(p.y, grid.origin_y_, level.cell_h);
-                const std::vector<std::uint32_t>& cell = level.cells[static_cast<std::size_t>(y * level.n + x)];
-                const auto end = std::lower_bound(cell.begin(), cell.end(), limit);
-                if (end != cell.begin()) lists_[count_++] = Cursor{cell.data(), static_cast<std::size_t>(end - cell.begin())};
-            }
-        }
-        // False when no box is left.
-        bool next(std::uint32_t& j) {
-            Cursor* top = nullptr;
-            for (std::size_t k = 0; k < count_; ++k) {
-                Cursor& c = lists_[k];
-                if (c.left > 0 && (top == nullptr || c.ids[c.left - 1] > top->ids[top->left - 1])) top = &c;
-            }
-            if (top == nullptr) return false;
-            j = top->ids[--top->left];
-            return true;
-        }
-
-    private:
-        struct Cursor {
-            const std::uint32_t* ids;
-            std::size_t left;
-        };
-        std::array<Cursor, kMaxLevels> lists_{};
-        std::size_t count_ = 0;
-    };
-
-private:
-    struct Level {
-        std::int64_t n = 1;
-        double cell_w = 0.0;
-        double cell_h = 0.0;
-        bool used = false;
-        std::vector<std::vector<std::uint32_t>> cells;
-
-        // Monotone in v, so a point inside a box maps into the box's cell range.
-        std::int64_t index(double v, double origin, double size) const {
-            if (!(size > 0.0)) return 0;
-            const double f = std::floor((v - origin) / size);
-            if (!(f >= 0.0)) return 0;
-            if (f >= static_cast<double>(n - 1)) return n - 1;
-            return static_cast<std::int64_t>(f);
-        }
-    };
-
-    double origin_x_ = 0.0;
-    double origin_y_ = 0.0;
-    std::vector<Level> levels_;
-};
 
 // An outline spanning more than the double range (finite area, a width
 // beyond 1.8e308) overflows when moved to the origin; such a part could
@@ -669,7 +560,10 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
 
     const std::size_t n = items.size();
     std::vector<std::int32_t> parent(n, -1);
-    BoxGrid grid(items);
+    std::vector<geom::BoundingBox> boxes;
+    boxes.reserve(n);
+    for (const Classified& c : items) boxes.push_back(c.box);
+    const geom::BoxGrid grid(boxes, kBoxSlack);
     std::size_t tested = 0;
     std::size_t group_start = 0;  // first contour of the current run of equal areas
     for (std::size_t i = 0; i < n; ++i) {
@@ -678,7 +572,7 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
         // Only the contours before the run have a larger area. Going back
         // through them, the first area with a holder gives the parent: the
         // first holder in the list among that area's contours.
-        BoxGrid::Walk walk(grid, geom::Point{items[i].box.min_x, items[i].box.min_y},
+        geom::BoxGrid::Walk walk(grid, geom::Point{items[i].box.min_x, items[i].box.min_y},
                            static_cast<std::uint32_t>(group_start));
         std::size_t best_j = n;
         std::uint32_t j = 0;
@@ -712,8 +606,9 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
 }
 
 std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::filesystem::path& file,
-                              const DxfImportSettings& settings) {
+                              const DxfImportSettings& settings, std::size_t* below_min_area) {
     std::vector<Part> parts;
+    std::size_t small = 0;
     const std::string stem = path_to_utf8(file.stem());
     const std::string source = path_to_utf8(file);
     const bool numbered = outers.size() >= 2;
@@ -728,8 +623,10 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         shape.holes.reserve(o.holes.size());
         for (Contour& h : o.holes) shape.holes.push_back(clean_ring(std::move(h.ring)));
         shape = geom::normalize_polygon(std::move(shape));
-        if (shape.net_area() < settings.min_area || !all_finite(shape)) {
+        const bool finite = all_finite(shape);
+        if (shape.net_area() < settings.min_area || !finite) {
             if (far_outline) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
+            if (finite) ++small;
             continue;
         }
         if (far_out) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
@@ -741,11 +638,12 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         part.source = source;
         parts.push_back(std::move(part));
     }
+    if (below_min_area != nullptr) *below_min_area = small;
     return parts;
 }
 
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
-                                      const DxfImportSettings& settings) {
+                                      const DxfImportSettings& settings, std::size_t* below_min_area) {
     std::vector<Contour> contours = std::move(geometry.contours);
     std::vector<Contour> joined;
     try {
@@ -755,7 +653,7 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
     }
     std::vector<geom::Ring>().swap(geometry.open_chains);
     contours.insert(contours.end(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
-    return build_parts(classify_contours(std::move(contours)), file, settings);
+    return build_parts(classify_contours(std::move(contours)), file, settings, below_min_area);
 }
 
 std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& inputs,
@@ -766,11 +664,14 @@ std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& input
         std::vector<Part> file_parts;
         try {
             DxfFileGeometry geometry = read_dxf_file(file, settings);
+            DxfFileReport* report = nullptr;
             if (reports != nullptr) {
                 said.push_back(DxfFileReport{std::move(geometry.passed_over), geometry.declared_units,
                                              geometry.on_hidden_layers});
+                report = &said.back();
             }
-            file_parts = parts_from_geometry(std::move(geometry), file, settings);
+            file_parts = parts_from_geometry(std::move(geometry), file, settings,
+                                             report != nullptr ? &report->below_min_area : nullptr);
         } catch (const std::bad_alloc&) {
             throw std::runtime_error("Out of memory reading DXF: " + path_to_utf8(file));
         }

@@ -43,14 +43,15 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
 // Throws DxfTooFarOut "DXF part too far from the origin for its size: <path>"
 // when a part lies so far out that its coordinates cannot describe it, or an
 // outline dropped for want of area is too_far_out_spanning the join
-// tolerance.
+// tolerance. When below_min_area is given it receives the number of outers
+// dropped because their net area is below the minimum.
 std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::filesystem::path& file,
-                              const DxfImportSettings& settings);
+                              const DxfImportSettings& settings, std::size_t* below_min_area = nullptr);
 
 // The whole chain for one file's geometry; a geometry moved in is consumed
 // without copying its points.
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
-                                      const DxfImportSettings& settings);
+                                      const DxfImportSettings& settings, std::size_t* below_min_area = nullptr);
 
 // Expands the inputs into DXF files, reads each and returns all their parts
 // in file order. Any error ("DXF input not found: ", "Cannot open DXF: ",

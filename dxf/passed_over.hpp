@@ -36,6 +36,8 @@ struct DxfFileReport {
     DxfPassedOver passed_over;
     std::int32_t declared_units = 0;  // the header's $INSUNITS, 0 when none
     std::size_t on_hidden_layers = 0;  // geometry left out on frozen or switched-off layers
+    // Part outlines dropped as smaller than the minimum area.
+    std::size_t below_min_area = 0;
 };
 
 }  // namespace plv

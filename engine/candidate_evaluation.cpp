@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -68,7 +69,13 @@ IterativeNestingOptions placement_options(const IterativeNestingOptions& options
 void sort_largest_first(std::vector<NestingItem>& items) {
     std::vector<std::pair<double, NestingItem>> keyed;
     keyed.reserve(items.size());
-    for (const NestingItem& item : items) keyed.emplace_back(part_net_area(*item.part), item);
+    // Each part's area once: the copies of a part share it.
+    std::map<const Part*, double> area_of;
+    for (const NestingItem& item : items) {
+        const auto [it, fresh] = area_of.try_emplace(item.part, 0.0);
+        if (fresh) it->second = part_net_area(*item.part);
+        keyed.emplace_back(it->second, item);
+    }
     merge_sort(keyed, [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = 0; i < items.size(); ++i) items[i] = keyed[i].second;
 }

@@ -588,7 +588,7 @@ bool place_cpu(const Sheet& sheet, const NestingItem& item, const std::vector<do
                                         sheet_index, placed.size());
     const RankedPosition& e = ws.accepted[pick];
     const RotatedShape& r = *shapes[e.angle];
-    out = make_placement(part, r.shape, sheet_index, item.copy_number, e.px, e.py, r.angle);
+    out = make_placement(part, r.shape, sheet_index, item.copy_number, e.px, e.py, r.angle, cache.net_area(part));
     return true;
 }
 

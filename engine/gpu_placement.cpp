@@ -167,7 +167,7 @@ bool detail::place_item_gpu(const Sheet& sheet, const NestingItem& item,
             return false;
         }
         placement = make_placement(*item.part, r.shape, sheet_index, item.copy_number, x, y,
-                                   angles[slot]);
+                                   angles[slot], prepared.cache.net_area(*item.part));
         return true;
     };
 

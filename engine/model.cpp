@@ -56,11 +56,6 @@ BoundingBox placement_bounds(const Placement& placement) {
 double part_net_area(const Part& part) { return part.shape.net_area(); }
 
 Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,
-                         std::int32_t copy_number, double x, double y, double angle) {
-    return make_placement(part, shape, sheet_index, copy_number, x, y, angle, part_net_area(part));
-}
-
-Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,
                          std::int32_t copy_number, double x, double y, double angle,
                          double net_area) {
     Placement p;

@@ -134,14 +134,13 @@ std::vector<NestingItem> expand_items(const std::vector<Part>& parts);
 
 BoundingBox part_bounds(const Part& part);
 BoundingBox placement_bounds(const Placement& placement);
+// The part's material: its outer area less the holes standing directly in it
+// (Polygon::net_area). Worth computing once per part, not per copy.
 double part_net_area(const Part& part);
 // The record of a copy of part placed at (x, y): shape is the part's shape as
 // placed at the origin (rotated by angle and normalised); the record holds it
-// moved by (x, y).
-Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,
-                         std::int32_t copy_number, double x, double y, double angle);
-// The same with the part's net area passed in, by a caller that places many
-// copies of one part.
+// moved by (x, y). net_area is part_net_area of the part, which the caller
+// keeps for all its copies.
 Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,
                          std::int32_t copy_number, double x, double y, double angle,
                          double net_area);

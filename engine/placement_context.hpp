@@ -47,9 +47,12 @@ void sample_outline(RotatedShape& shape);
 class RotationCache {
 public:
     const RotatedShape& get(const Part& part, double angle);
+    // part_net_area of the part, computed once for all its copies.
+    double net_area(const Part& part);
 
 private:
     std::map<std::pair<const Part*, std::uint64_t>, std::unique_ptr<RotatedShape>> shapes_;
+    std::map<const Part*, double> net_areas_;
 };
 
 // What the placers derive from one placed shape beyond its box: its free-test

@@ -119,6 +119,12 @@ const RotatedShape& RotationCache::get(const Part& part, double angle) {
     return *slot;
 }
 
+double RotationCache::net_area(const Part& part) {
+    const auto [it, fresh] = net_areas_.try_emplace(&part, 0.0);
+    if (fresh) it->second = part_net_area(part);
+    return it->second;
+}
+
 PlacedShape make_placed_shape(const Placement& placement) {
     PlacedShape s;
     s.geo = build_shape_geometry(placement.shape);

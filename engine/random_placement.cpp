@@ -44,7 +44,7 @@ bool place_random(const Sheet& sheet, const NestingItem& item,
         const BoundingBox b = geom::translate_box(r.box, x, y);
         if (!box_inside_sheet(b, sheet)) continue;
         if (!position_free(r.geo, r.shape, x, y, b, placed, state, options.spacing)) continue;
-        out = make_placement(part, r.shape, sheet_index, item.copy_number, x, y, r.angle);
+        out = make_placement(part, r.shape, sheet_index, item.copy_number, x, y, r.angle, cache.net_area(part));
         return true;
     }
     return false;

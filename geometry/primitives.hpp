@@ -57,7 +57,11 @@ struct Polygon {
     Ring outer;
     std::vector<Ring> holes;
 
-    // Outer area minus the hole areas, never below 0 (NaN gives 0).
+    // The material: the outer area minus the areas of the holes standing
+    // directly in it, never below 0 (NaN gives 0). A hole lying inside
+    // another hole (an island, or a hole of one) takes nothing more; holes
+    // that cross, or one drawn twice, are each subtracted. Not cheap for many
+    // holes: worth computing once per shape.
     double net_area() const;
 };
 

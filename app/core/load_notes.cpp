@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
 
 namespace app {
 
@@ -9,6 +10,12 @@ namespace {
 
 constexpr std::int32_t kInches = 1;
 constexpr std::int32_t kMillimetres = 4;
+
+std::string area_text(double mm2) {
+    std::ostringstream out;
+    out << mm2 << " mm2";
+    return out.str();
+}
 
 }  // namespace
 
@@ -40,7 +47,12 @@ std::string load_notes_text(const std::vector<FileLoadNote>& notes, double input
             text += "\r\n";
         }
         if (note.parts == 0) {
-            text += "Aviso: " + note.path + ": no dio ninguna pieza cerrada; " +
+            const std::size_t small = note.report.below_min_area;
+            text += "Aviso: " + note.path + ": " +
+                    (small == 0   ? std::string("no dio ninguna pieza cerrada; ")
+                     : small == 1 ? "su contorno cerrado queda bajo el area minima de " + area_text(note.min_area) + "; "
+                                  : "sus " + std::to_string(small) + " contornos cerrados quedan bajo el area minima de " +
+                                        area_text(note.min_area) + "; ") +
                     (note.quantity == 1 ? std::string("su copia pedida no se anida.\r\n")
                                         : "sus " + std::to_string(note.quantity) + " copias pedidas no se anidan.\r\n");
         }

@@ -21,6 +21,7 @@ struct FileLoadNote {
     std::int32_t quantity = 1;
     std::size_t parts = 0;
     plv::DxfFileReport report;
+    double min_area = 0.0;  // the job's minimum part area, mm2
 };
 
 // The name of a $INSUNITS value in the program's language ("pulgadas",

@@ -184,6 +184,7 @@ std::vector<plv::Part> load_selected_parts_parallel(const RunSettings& settings,
                 note.path = files[first + k].path;
                 note.quantity = files[first + k].quantity;
                 note.parts = parts.size();
+                note.min_area = settings.import_settings.min_area;
                 if (!failure) result.insert(result.end(), std::make_move_iterator(parts.begin()),
                                             std::make_move_iterator(parts.end()));
             } catch (...) {

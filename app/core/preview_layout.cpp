@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace app {
 
@@ -18,10 +19,13 @@ plv::NestingResult layout_preview(const std::vector<plv::Part>& parts) {
     double area_sum = 0.0;
     double max_width = 1.0;
     double max_height = 1.0;
-    for (const plv::Part& part : parts) {
+    std::vector<double> net_area(parts.size(), 0.0);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const plv::Part& part = parts[i];
+        net_area[i] = plv::part_net_area(part);
         const geom::BoundingBox box = plv::part_bounds(part);
         if (!box.is_finite()) continue;
-        area_sum += std::max(plv::part_net_area(part), 0.0);
+        area_sum += std::max(net_area[i], 0.0);
         max_width = std::max(max_width, box.width());
         max_height = std::max(max_height, box.height());
     }
@@ -34,7 +38,8 @@ plv::NestingResult layout_preview(const std::vector<plv::Part>& parts) {
     double row_height = 0.0;
     double right = gap;
     int count = 0;
-    for (const plv::Part& part : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const plv::Part& part = parts[i];
         if (count >= kPreviewMaxPlacements) break;
         geom::Polygon shape = geom::normalize_polygon(part.shape);
         const geom::BoundingBox box = geom::polygon_bounds(shape);
@@ -46,7 +51,7 @@ plv::NestingResult layout_preview(const std::vector<plv::Part>& parts) {
             x = gap;
             row_height = 0.0;
         }
-        layout.placements.push_back(plv::make_placement(part, shape, 0, count + 1, x, y, 0.0));
+        layout.placements.push_back(plv::make_placement(part, shape, 0, count + 1, x, y, 0.0, net_area[i]));
         x = x + w + gap;
         row_height = std::max(row_height, h);
         right = std::max(right, x);

@@ -94,3 +94,49 @@ TEST(LoadNotes, RealDrawingsThroughTheReader) {
             << round;
     }
 }
+
+// A file that gave no part because every closed outline in it is below the
+// minimum area says so, naming that area; a file with no closed outline at
+// all keeps the plain line.
+TEST(LoadNotes, OutlinesAllBelowTheMinimumArea) {
+    const auto below = [](const std::string& path, std::size_t parts, std::size_t small, double min_area,
+                          std::int32_t quantity) {
+        FileLoadNote n = note(path, parts, {}, 0, quantity);
+        n.report.below_min_area = small;
+        n.min_area = min_area;
+        return n;
+    };
+    const struct {
+        const char* name;
+        FileLoadNote note;
+        std::string text;
+    } cases[] = {
+        {"one outline", below("a.dxf", 0, 1, 1.0, 1),
+         "Aviso: a.dxf: su contorno cerrado queda bajo el area minima de 1 mm2; su copia pedida no se anida.\r\n"},
+        {"several outlines", below("b.dxf", 0, 3, 2.5, 7),
+         "Aviso: b.dxf: sus 3 contornos cerrados quedan bajo el area minima de 2.5 mm2; sus 7 copias pedidas no se "
+         "anidan.\r\n"},
+        {"no closed outline", below("c.dxf", 0, 0, 1.0, 2),
+         "Aviso: c.dxf: no dio ninguna pieza cerrada; sus 2 copias pedidas no se anidan.\r\n"},
+        {"parts beside small outlines", below("d.dxf", 2, 5, 1.0, 1), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::load_notes_text({c.note}, 1.0), c.text) << c.name;
+    }
+}
+
+// Through the reader: the file of tiny outlines says so; a frame whose
+// window holds small parts is a part (its islands take none of its
+// material) and is not named.
+TEST(LoadNotes, TinyOutlinesThroughTheReader) {
+    const std::string dir = PLV_TEST_DATA_DIR;
+    app::RunSettings settings;
+    settings.files = {{dir + "/tiny_outlines.dxf", 2}, {dir + "/frame_window_parts.dxf", 1}};
+    std::vector<FileLoadNote> notes;
+    const std::vector<plv::Part> parts = app::load_selected_parts_parallel(settings, &notes);
+    EXPECT_EQ(parts.size(), 1u);
+    EXPECT_EQ(app::load_notes_text(notes, 1.0),
+              "Aviso: " + dir +
+                  "/tiny_outlines.dxf: sus 3 contornos cerrados quedan bajo el area minima de 1 mm2; sus 2 copias "
+                  "pedidas no se anidan.\r\n");
+}

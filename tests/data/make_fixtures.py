@@ -10,7 +10,8 @@ whose entities changed.
 Expected values come from the drawings' own geometry: analytic areas for the
 drawings made here, and for the copied real drawings an independent loop
 analysis below (edges chained by their end points, arcs flattened finely by
-ezdxf, loops nested by point-in-polygon).
+ezdxf, loops nested by point-in-polygon, a part's material its outer loop
+less the loops standing directly in it).
 """
 
 import math
@@ -202,12 +203,12 @@ def make_generated():
     rows.append(("open_chains.dxf", 1, 0, 900.0, 1e-9))
 
     # Three concentric circles: one part with two holes (an island inside a
-    # hole is a further hole of the same part).
+    # hole is a further hole of the same part, and takes no material of it).
     doc, msp = new_doc()
     for r in (10, 50, 30):
         msp.add_circle((0, 0), r)
     save(doc, "concentric_circles.dxf")
-    rows.append(("concentric_circles.dxf", 1, 2, math.pi * (2500 - 900 - 100), 0.01))
+    rows.append(("concentric_circles.dxf", 1, 2, math.pi * (2500 - 900), 0.01))
 
     # An L-shaped outline with a small square in its notch: two parts.
     doc, msp = new_doc()
@@ -268,6 +269,60 @@ def make_generated():
     save(doc, "block_holes_plate.dxf")
     area = 200 * 100 - 3 * (144 + 36) - 4 * math.pi * 25
     rows.append(("block_holes_plate.dxf", 1, 7, area, 0.005))
+    return rows
+
+
+def make_holes_in_holes():
+    """Outlines standing inside holes: each is a further hole of the part, and
+    only the holes standing directly in the part take its material. Every
+    area is checked against the loop analysis below as well."""
+    rows = []
+    # A 100 x 100 plate with a round hole of radius 45 holding a ring: an
+    # island of radius 40 with its own hole of radius 20. Subtracting every
+    # hole would leave nothing.
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 100, 100), close=True)
+    for r in (45, 40, 20):
+        msp.add_circle((50, 50), r)
+    save(doc, "ring_in_hole.dxf")
+    rows.append(("ring_in_hole.dxf", 1, 3, 10000 - math.pi * 45 ** 2, 0.005))
+
+    # A 200 x 150 frame of LINEs with a 190 x 140 window in which three small
+    # parts are laid (60 x 40, 50 x 30, 40 x 40: more than the frame's own
+    # material).
+    doc, msp = new_doc()
+    for pts in (rect(0, 0, 200, 150), rect(5, 5, 190, 140)):
+        for a, b in zip(pts, pts[1:] + pts[:1]):
+            msp.add_line(a, b)
+    for x, y, w, h in ((15, 15, 60, 40), (90, 20, 50, 30), (20, 80, 40, 40)):
+        msp.add_lwpolyline(rect(x, y, w, h), close=True)
+    save(doc, "frame_window_parts.dxf")
+    rows.append(("frame_window_parts.dxf", 1, 4, 200 * 150 - 190 * 140, 1e-9))
+
+    # A 120 x 80 plate with four counterbores drawn as rings (radius 8 around
+    # radius 4.5).
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 120, 80), close=True)
+    for cx, cy in ((15, 15), (105, 15), (15, 65), (105, 65)):
+        msp.add_circle((cx, cy), 8)
+        msp.add_circle((cx, cy), 4.5)
+    save(doc, "counterbore_plate.dxf")
+    rows.append(("counterbore_plate.dxf", 1, 8, 9600 - 4 * math.pi * 64, 0.005))
+
+    # Closed outlines all below the minimum area of 1 mm2: squares of 0.5 and
+    # 0.8, and a 2 x 2 square with a 1.9 x 1.9 hole (0.39 of material).
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 0.5, 0.5), close=True)
+    msp.add_lwpolyline(rect(10, 0, 0.8, 0.8), close=True)
+    msp.add_lwpolyline(rect(20, 0, 2, 2), close=True)
+    msp.add_lwpolyline(rect(20.05, 0.05, 1.9, 1.9), close=True)
+    save(doc, "tiny_outlines.dxf")
+    rows.append(("tiny_outlines.dxf", 0, 0, 0.0, 1e-9))
+
+    for name, parts, holes, area, tol in rows:
+        _, got_parts, got_holes, got_area = analyse(name)
+        assert (got_parts, got_holes) == (parts, holes), name
+        assert abs(got_area - area) <= max(area * tol, 1e-6), (name, got_area, area)
     return rows
 
 
@@ -413,6 +468,7 @@ def analyse(name):
     loops.sort(key=shoelace, reverse=True)
     roots = []  # [area, holes]
     owner = []
+    depth = []
     for i, l in enumerate(loops):
         parent = None
         for j in range(i):
@@ -420,10 +476,14 @@ def analyse(name):
                 parent = j
         if parent is None:
             owner.append(len(roots))
+            depth.append(0)
             roots.append([shoelace(l), 0])
         else:
             owner.append(owner[parent])
-            roots[owner[parent]][0] -= shoelace(l)
+            depth.append(depth[parent] + 1)
+            # Only the holes standing directly in the part take its material.
+            if depth[i] == 1:
+                roots[owner[parent]][0] -= shoelace(l)
             roots[owner[parent]][1] += 1
     parts = [r for r in roots if r[0] >= 1.0]
     return (name, len(parts), sum(r[1] for r in parts), sum(r[0] for r in parts))
@@ -547,7 +607,7 @@ REAL = [
 
 
 def main():
-    rows = make_generated() + make_units_and_weights() + make_drawing_views()
+    rows = make_generated() + make_units_and_weights() + make_drawing_views() + make_holes_in_holes()
     for name, tol in VIEWS + REAL:
         n, parts, holes, area = analyse(name)
         rows.append((n, parts, holes, area, tol))

@@ -639,6 +639,34 @@ TEST(DxfLoad, FixturesGiveTheirDrawnParts) {
     EXPECT_GE(files, 15);
 }
 
+// The report counts the part outlines dropped as below the minimum area, so
+// that a file giving no part can say why.
+TEST(DxfLoad, OutlinesBelowTheMinimumAreaAreCounted) {
+    const struct {
+        const char* file;
+        double min_area;
+        std::size_t parts;
+        std::size_t below;
+    } cases[] = {
+        {"tiny_outlines.dxf", 1.0, 0, 3},
+        {"tiny_outlines.dxf", 0.3, 2, 1},
+        {"frame_window_parts.dxf", 1.0, 1, 0},
+        {"frame_window_parts.dxf", 3401.0, 0, 1},
+        {"l_with_notch_square.dxf", 500.0, 1, 1},
+        {"open_chains.dxf", 1.0, 1, 0},
+        {"dxfp__polylines.dxf", 1.0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        plv::DxfImportSettings settings;
+        settings.min_area = c.min_area;
+        std::vector<plv::DxfFileReport> reports;
+        const auto parts = plv::load_dxf_parts({plv::test::data_dir() / c.file}, settings, &reports);
+        EXPECT_EQ(parts.size(), c.parts) << c.file << " " << c.min_area;
+        ASSERT_EQ(reports.size(), 1u) << c.file;
+        EXPECT_EQ(reports[0].below_min_area, c.below) << c.file << " " << c.min_area;
+    }
+}
+
 TEST(DxfLoad, InchDrawingStaysInDrawingUnits) {
     const auto parts = plv::load_dxf_parts({plv::test::data_dir() / "inch_plate.dxf"}, plv::DxfImportSettings{});
     ASSERT_EQ(parts.size(), 1u);

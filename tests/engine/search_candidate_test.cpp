@@ -87,6 +87,29 @@ TEST(SearchCandidate, DefaultsWithFortyCopies) {
     EXPECT_FALSE(second.shuffled);
 }
 
+// A frame whose window holds three small outlines (islands, further holes of
+// the frame): its material is 200 x 150 less the 190 x 140 window, 3400,
+// though the islands together are larger. It goes between the 3600 square
+// and the 2500 tile, and every placed copy carries that area.
+TEST(SearchCandidate, LargestFirstCountsAFramesMaterialOnce) {
+    plv::Polygon window_frame = rectangle(200, 150);
+    window_frame.holes = {{{5, 5}, {195, 5}, {195, 145}, {5, 145}},
+                          {{15, 15}, {75, 15}, {75, 55}, {15, 55}},
+                          {{90, 20}, {140, 20}, {140, 50}, {90, 50}},
+                          {{20, 80}, {60, 80}, {60, 120}, {20, 120}}};
+    const std::vector<plv::Part> parts{rect_part("tile", 50, 50, 2), part("frame", window_frame, 2),
+                                       rect_part("square", 60, 60, 1)};
+    const auto items = items_of(parts);
+    const CandidateEvaluation first = evaluate_candidate(0, plv::Sheet{}, items, plv::IterativeNestingOptions{}, 1,
+                                                         1.0, 1);
+    expect_same_order(first.order, {items[4], items[2], items[3], items[0], items[1]});
+    ASSERT_EQ(first.result.placements.size(), 5u);
+    for (const plv::Placement& p : first.result.placements) {
+        EXPECT_EQ(p.net_area, p.part_name == "frame" ? 3400.0 : p.part_name == "tile" ? 2500.0 : 3600.0) << p.part_name;
+    }
+    EXPECT_EQ(first.result.placed_area(), 3600.0 + 2 * 3400.0 + 2 * 2500.0);
+}
+
 TEST(SearchCandidate, BigShuffleOfFortyCopies) {
     const auto parts = forty_parts();
     const auto items = items_of(parts);

@@ -227,6 +227,93 @@ TEST(Area, NetAreaFloorsAtZero) {
     EXPECT_EQ((Polygon{}).net_area(), 0.0);
 }
 
+// A hole inside another hole (an island, or a hole of an island) takes no
+// further material; holes that do not lie inside one another are all
+// subtracted, as before.
+TEST(Area, NetAreaCountsTheMaterialOnce) {
+    const Ring l_hole{{10, 10}, {90, 10}, {90, 40}, {40, 40}, {40, 90}, {10, 90}};  // 3900
+    // A hole with a notch from above whose bottom is a V (1150 cut from 80 x 80).
+    const Ring notched{{10, 10}, {90, 10}, {90, 90}, {40, 90}, {40, 40}, {30, 25}, {20, 40}, {20, 90}, {10, 90}};
+    const Ring square_reversed{{10, 50}, {50, 50}, {50, 10}, {10, 10}};
+    // One outline from two start vertices: its two areas are a rounding apart.
+    const Ring pentagon{{10.1, 10.3}, {60.7, 12.9}, {55.3, 48.1}, {30.9, 60.7}, {12.3, 40.1}};
+    const Ring pentagon_turned{{60.7, 12.9}, {55.3, 48.1}, {30.9, 60.7}, {12.3, 40.1}, {10.1, 10.3}};
+    ASSERT_LT(geom::ring_area(pentagon), geom::ring_area(pentagon_turned));
+    // A triangular hole (3200) of 81 edges: legs of 40 short edges, one long
+    // hypotenuse.
+    Ring triangle;
+    for (int k = 0; k < 40; ++k) triangle.push_back({10.0 + 2 * k, 10});
+    for (int k = 0; k < 40; ++k) triangle.push_back({10, 90.0 - 2 * k});
+    triangle.insert(triangle.begin() + 40, Point{90, 10});
+    // The L-shaped hole drawn in steps of 2 (160 edges).
+    Ring fine_l;
+    for (std::size_t k = 0; k < l_hole.size(); ++k) {
+        const Point a = l_hole[k];
+        const Point b = l_hole[(k + 1) % l_hole.size()];
+        const int steps = static_cast<int>((std::fabs(b.x - a.x) + std::fabs(b.y - a.y)) / 2);
+        for (int s = 0; s < steps; ++s) {
+            fine_l.push_back({a.x + (b.x - a.x) * s / steps, a.y + (b.y - a.y) * s / steps});
+        }
+    }
+    const struct {
+        const char* name;
+        std::vector<Ring> holes;
+        double area;
+    } cases[] = {
+        {"holes apart", {rect(10, 10, 30, 30), rect(50, 50, 80, 80)}, 10000 - 400 - 900},
+        {"holes side by side", {rect(10, 10, 30, 30), rect(30, 10, 50, 30)}, 10000 - 800},
+        {"the same hole twice", {rect(10, 10, 50, 50), rect(10, 10, 50, 50)}, 10000 - 3200},
+        {"the same hole the other way round", {rect(10, 10, 50, 50), square_reversed}, 10000 - 3200},
+        {"the same hole from another vertex", {pentagon, pentagon_turned},
+         10000 - geom::ring_area(pentagon) - geom::ring_area(pentagon_turned)},
+        {"crossing holes", {rect(10, 10, 60, 60), rect(40, 40, 90, 90)}, 10000 - 5000},
+        {"island in a hole", {rect(10, 10, 90, 90), rect(20, 20, 80, 80)}, 10000 - 6400},
+        {"island listed before its hole", {rect(20, 20, 80, 80), rect(10, 10, 90, 90)}, 10000 - 6400},
+        {"ring in a hole", {rect(10, 10, 90, 90), rect(20, 20, 80, 80), rect(30, 30, 70, 70)}, 10000 - 6400},
+        {"island in a corner of its hole", {rect(10, 10, 90, 90), rect(10, 10, 50, 50)}, 10000 - 6400},
+        {"island touching its hole at a vertex", {rect(10, 10, 90, 90), {{10, 50}, {50, 30}, {50, 70}}}, 10000 - 6400},
+        {"island poking out of its hole", {rect(10, 10, 90, 90), rect(80, 40, 95, 60)}, 10000 - 6400 - 300},
+        {"hole across a long edge of a hole of many", {triangle, rect(45, 45, 60, 60)}, 10000 - 3200 - 225},
+        {"island in a hole of many edges", {triangle, rect(20, 20, 40, 40)}, 10000 - 3200},
+        {"hole across the inner corner of a finely drawn L", {fine_l, rect(30, 30, 50, 50)}, 10000 - 3900 - 400},
+        {"island against the inner corner of a finely drawn L", {fine_l, {{20, 60}, {20, 20}, {60, 20}}},
+         10000 - 3900},
+        {"hole in the notch of an L-shaped hole", {l_hole, rect(60, 60, 80, 80)}, 10000 - 3900 - 400},
+        {"island against the inner corner of an L", {l_hole, {{20, 60}, {20, 20}, {60, 20}}}, 10000 - 3900},
+        // Every vertex and every edge middle of the island lies in the
+        // notched hole, but its top edge runs through the notch.
+        {"island running through a notch", {notched, rect(15, 15, 85, 40)}, 10000 - 5250 - 1750},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ((Polygon{rect(0, 0, 100, 100), c.holes}).net_area(), c.area) << c.name;
+    }
+}
+
+// Past a few dozen holes the candidates come from a grid of their boxes.
+TEST(Area, NetAreaOfAPlateWithManyHoles) {
+    Polygon plate{rect(0, 0, 1000, 1000), {}};
+    double islands = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+            const double x = 25.0 * i + 5;
+            const double y = 25.0 * j + 5;
+            // Every third hole holds an island with a hole of its own, listed
+            // after the hole or, on every other column, before it.
+            const bool island = (i + j) % 3 == 0;
+            if (island && i % 2 == 1) plate.holes.push_back(rect(x + 4, y + 4, x + 6, y + 6));
+            if (island && i % 2 == 1) plate.holes.push_back(rect(x + 2, y + 2, x + 8, y + 8));
+            plate.holes.push_back(rect(x, y, x + 10, y + 10));
+            if (island && i % 2 == 0) plate.holes.push_back(rect(x + 2, y + 2, x + 8, y + 8));
+            if (island && i % 2 == 0) plate.holes.push_back(rect(x + 4, y + 4, x + 6, y + 6));
+            if (island) ++islands;
+        }
+    }
+    // One hole spanning several others' columns, holding none.
+    plate.holes.push_back(rect(1.0, 500.5, 999.0, 501.5));
+    ASSERT_GT(islands, 0);
+    EXPECT_EQ(plate.net_area(), 1000000.0 - 1600 * 100 - 998);
+}
+
 TEST(Transform, TranslateKeepsRingsAndOrder) {
     const Polygon p{{{0, 0}, {4, 0}, {4, 3}}, {{{1, 1}, {2, 1}, {2, 2}}, {{3, 1}, {3.5, 1}}}};
     const Polygon t = geom::translate_polygon(p, 10, -2);
