@@ -36,12 +36,14 @@ PerfRecord make_record(std::int32_t iteration, const IterativeNestingOptions& op
     return record;
 }
 
-IterationStats single_layout_stats(const NestingResult& result) {
+// The statistics of layout k of an array shortcut: no candidates, both
+// scores its occupied area.
+IterationStats layout_stats(const NestingResult& result, std::int32_t k, double first_score) {
     IterationStats stats;
-    stats.iteration = 1;
+    stats.iteration = k;
     stats.iteration_best_score = result.occupied_area();
     stats.best_score = stats.iteration_best_score;
-    stats.improvement = 0.0;
+    stats.improvement = k == 1 ? 0.0 : std::max(first_score - stats.best_score, 0.0);
     stats.utilization = result.utilization();
     stats.seconds_between_improvements = 0.0;
     stats.best_from_shuffle = false;
@@ -66,12 +68,32 @@ NestingResult place_after_arrays(const Sheet& sheet, std::vector<std::vector<Pla
     return place_items_on_sheets(sheet, items, placement, std::move(sheets));
 }
 
-// New spacing or rotations from the callback: a best layout that breaks
-// them no longer counts, so the next iteration's best replaces it whatever
-// its keys. (Candidates drop fixed angles that left the list themselves.)
-void take_up_new_rules(const IterativeNestingOptions& options, const std::vector<Part>& parts,
-                       CandidateEvaluation& best, const NestingResult& best_layout) {
-    if (!best.empty() && !layout_keeps_rules(best_layout, parts, options)) best = CandidateEvaluation{};
+enum class Shortcut { none, single_part, arrays };
+
+// The array shortcuts under the options as they are: a job of one part laid
+// out as an array, or the high-quantity parts as arrays with the other parts
+// placed after them. none (out untouched): the job needs the search.
+Shortcut lay_out_arrays(const Sheet& sheet, const std::vector<Part>& parts,
+                        const IterativeNestingOptions& options, NestingResult& out) {
+    if (try_single_part_array_layout(sheet, parts, options, out)) return Shortcut::single_part;
+    std::vector<std::vector<Placement>> arrays;
+    std::vector<Part> remaining;
+    if (!place_high_quantity_array_sheets(sheet, parts, options, arrays, remaining)) return Shortcut::none;
+    out = place_after_arrays(sheet, std::move(arrays), remaining, options);
+    return Shortcut::arrays;
+}
+
+// Whether the best so far keeps the spacing and rotations the callback has
+// just put in force: the callback's own verdict on it when it gave one, else
+// the engine's.
+bool best_keeps_new_rules(const ProgressAnswer& answer, const NestingResult& best,
+                          const std::vector<Part>& parts, const IterativeNestingOptions& options) {
+    switch (answer.best) {
+        case ProgressAnswer::Best::keeps_rules: return true;
+        case ProgressAnswer::Best::breaks_rules: return false;
+        case ProgressAnswer::Best::not_judged: break;
+    }
+    return layout_keeps_rules(best, parts, options);
 }
 
 }  // namespace
@@ -82,41 +104,45 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
     check_job(sheet, options);
 
     IterativeNestingResult out;
+    std::int32_t k = 1;
+    double first_score = 0.0;
 
-    if (try_single_part_array_layout(sheet, parts, options, out.result)) {
-        const IterationStats stats = single_layout_stats(out.result);
+    // An array shortcut makes one layout and hands it to the callback. When
+    // the callback changes the spacing or the rotations, the layout is made
+    // again under them (and handed over again), as often as it changes
+    // them; without a change its answer does not matter. Should the new
+    // rules leave no array, the search below takes over.
+    bool records = false;
+    for (Shortcut shortcut; (shortcut = lay_out_arrays(sheet, parts, options, out.result)) != Shortcut::none; ++k) {
+        const IterationStats stats = layout_stats(out.result, k, first_score);
+        if (k == 1) first_score = stats.best_score;
         out.history.push_back(stats);
-        if (progress) progress(stats, out.result, out.result);
-        return out;
-    }
-
-    {
-        std::vector<std::vector<Placement>> arrays;
-        std::vector<Part> remaining;
-        if (place_high_quantity_array_sheets(sheet, parts, options, arrays, remaining)) {
-            out.result = place_after_arrays(sheet, std::move(arrays), remaining, options);
-            const IterationStats stats = single_layout_stats(out.result);
-            out.history.push_back(stats);
-            if (progress) progress(stats, out.result, out.result);
-            if (options.perf_log != nullptr && options.perf_log->is_enabled()) {
-                options.perf_log->add_record(make_record(1, options, out.result));
-                options.perf_log->write_csv();
-            }
+        bool again = false;
+        if (progress) {
+            const PlacementRules rules = placement_rules(options);
+            again = progress(out.history.back(), out.result, out.result).go_on && placement_rules(options) != rules;
+        }
+        if (shortcut == Shortcut::arrays && options.perf_log != nullptr && options.perf_log->is_enabled()) {
+            options.perf_log->add_record(make_record(k, options, out.result));
+            records = true;
+        }
+        if (!again) {
+            if (records) options.perf_log->write_csv();
             return out;
         }
+        validate_nesting_inputs(sheet, options);
     }
 
     using Clock = std::chrono::steady_clock;
     std::vector<NestingItem> items = expand_items(parts);
     double width_ratio = 1.0;
     CandidateEvaluation best;  // keys only; the layout lives in out.result
-    double first_score = 0.0;
     Clock::time_point last_improvement = Clock::now();
     double seconds_between = 0.0;
     const std::int32_t threads = std::max<std::int32_t>(options.threads, 1);
     const std::int32_t population = std::max<std::int32_t>(options.population, 1);
 
-    for (std::int32_t k = 1;; ++k) {
+    for (;; ++k) {
         CandidateEvaluation iteration_best;
         std::vector<CandidateScore> scores;
         scores.reserve(static_cast<std::size_t>(population));
@@ -173,7 +199,7 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
         stats.iteration = k;
         stats.iteration_best_score = iteration_best.score;
         stats.best_score = best.score;
-        if (k == 1) first_score = iteration_best.score;
+        if (k == 1) first_score = iteration_best.score;  // else the first array layout's
         stats.improvement = std::max(first_score - best.score, 0.0);
         stats.utilization = out.result.utilization();
         stats.seconds_between_improvements = seconds_between;
@@ -188,12 +214,20 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
         bool stopped = false;
         if (progress) {
             const PlacementRules rules = placement_rules(options);
-            stopped = !progress(out.history.back(), iteration_best.result, out.result);
+            const ProgressAnswer answer = progress(out.history.back(), iteration_best.result, out.result);
+            stopped = !answer.go_on;
             // The callback may have rewritten the options; a job it made
             // invalid ends here, as it would have at the start.
             if (!stopped) {
                 validate_nesting_inputs(sheet, options);
-                if (placement_rules(options) != rules) take_up_new_rules(options, parts, best, out.result);
+                // New spacing or rotations: a best layout that breaks them
+                // no longer counts, so the next iteration's best replaces
+                // it whatever its keys. (Candidates drop fixed angles that
+                // left the list themselves.)
+                if (placement_rules(options) != rules && !best.empty() &&
+                    !best_keeps_new_rules(answer, out.result, parts, options)) {
+                    best = CandidateEvaluation{};
+                }
             }
         }
         if (!stopped && options.perf_log != nullptr && options.perf_log->is_enabled()) {

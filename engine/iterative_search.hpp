@@ -16,9 +16,17 @@ namespace plv {
 // after every callback. The thread count and the number of candidates per
 // iteration are read once, at the start; the iteration count after every
 // iteration. When a callback changes the spacing or the rotations and the
-// best layout so far breaks them (layout_keeps_rules), that best is given
-// up: the next iteration's best takes its place, and the search runs that
-// one more iteration when the change came at its last.
+// best layout so far breaks them (layout_keeps_rules, or the callback's own
+// verdict in its answer, so that the layout is judged once), that best is
+// given up: the next iteration's best takes its place, and the search runs
+// that one more iteration when the change came at its last.
+// The array shortcuts (a job of one part, or parts in high quantities laid
+// out as arrays) make one layout and call the callback once; when it changes
+// the spacing or the rotations there, the layout is made again under the new
+// rules, numbered as the next iteration, and handed to the callback again,
+// as often as it changes them (the search takes over when the new rules
+// leave no array). Without such a change the callback's answer is ignored
+// there.
 // Throws std::runtime_error for a job that fails its checks, and passes on
 // exceptions from candidate tasks and from the callback.
 IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vector<Part>& parts,

@@ -125,8 +125,21 @@ struct IterativeNestingResult {
     std::vector<IterationStats> history;
 };
 
+// What a progress callback answers: whether the search goes on (false stops
+// it), and, from a callback that rewrote the spacing or the rotations, what
+// it found when it judged the best layout so far it was handed under the new
+// ones (layout_keeps_rules), so that the engine does not judge that layout
+// again. A bool converts to it, with nothing judged.
+struct ProgressAnswer {
+    enum class Best : unsigned char { not_judged, keeps_rules, breaks_rules };
+    bool go_on = true;
+    Best best = Best::not_judged;
+    ProgressAnswer(bool go_on_answer = true, Best best_answer = Best::not_judged)  // NOLINT: converts from bool
+        : go_on(go_on_answer), best(best_answer) {}
+};
+
 using ProgressCallback =
-    std::function<bool(const IterationStats&, const NestingResult&, const NestingResult&)>;
+    std::function<ProgressAnswer(const IterationStats&, const NestingResult&, const NestingResult&)>;
 
 // Throws std::runtime_error with the text of the first failed check.
 void validate_nesting_inputs(const Sheet& sheet, const IterativeNestingOptions& options);

@@ -41,4 +41,23 @@ bool log_parts_fitting_no_sheet(const std::vector<plv::Part>& parts, const plv::
     return any_fits;
 }
 
+bool log_parts_no_longer_fitting(const std::vector<plv::Part>& parts, const plv::Sheet& sheet,
+                                 const plv::IterativeNestingOptions& before,
+                                 const plv::IterativeNestingOptions& now,
+                                 const std::function<void(const std::string&)>& log) {
+    bool any_fits = false;
+    for (const plv::Part& part : parts) {
+        if (plv::fits_on_empty_sheet(sheet, part, now)) {
+            any_fits = true;
+        } else if (plv::fits_on_empty_sheet(sheet, part, before)) {
+            log(part_fits_no_sheet_line(part, sheet));
+        }
+    }
+    return any_fits;
+}
+
+std::string nothing_fits_any_more_line(const plv::Sheet& sheet) {
+    return nothing_fits_text(sheet) + " El solver se detiene con la mejor solucion hallada antes del cambio.\r\n";
+}
+
 }  // namespace app

@@ -2,7 +2,8 @@
 
 // The check a run makes before its search: parts that fit no empty sheet
 // would only end unplaced, and a job of nothing but such parts would search
-// forever for nothing.
+// forever for nothing. A pause that changes the spacing or the rotations
+// makes it again.
 
 #include "engine/model.hpp"
 
@@ -26,5 +27,19 @@ std::string nothing_fits_text(const plv::Sheet& sheet);
 bool log_parts_fitting_no_sheet(const std::vector<plv::Part>& parts, const plv::Sheet& sheet,
                                 const plv::IterativeNestingOptions& options,
                                 const std::function<void(const std::string&)>& log);
+
+// After a pause changed the spacing or the rotations (`before`: the options
+// as they were, `now`: as they are): logs part_fits_no_sheet_line for every
+// part that fit an empty sheet before and fits none now, in job order (a
+// part that fit none before was named at the run start). True when at least
+// one part fits now.
+bool log_parts_no_longer_fitting(const std::vector<plv::Part>& parts, const plv::Sheet& sheet,
+                                 const plv::IterativeNestingOptions& before,
+                                 const plv::IterativeNestingOptions& now,
+                                 const std::function<void(const std::string&)>& log);
+// The line that ends a run when no part fits any more: nothing_fits_text,
+// then "El solver se detiene con la mejor solucion hallada antes del
+// cambio.\r\n".
+std::string nothing_fits_any_more_line(const plv::Sheet& sheet);
 
 }  // namespace app

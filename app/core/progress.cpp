@@ -118,8 +118,6 @@ void take_and_show_progress(ProgressSignal& signal, const std::function<void()>&
     } while (signal.release());
 }
 
-namespace {
-
 void post_progress(RunContext& context) {
     if (context.progress != nullptr) {
         context.progress->post(context.poster, WM_RUN_PROGRESS);
@@ -127,6 +125,8 @@ void post_progress(RunContext& context) {
         context.poster.post(WM_RUN_PROGRESS);
     }
 }
+
+namespace {
 
 bool paused(const GuiState& state) { return state.pause_requested.load() && !state.stop_requested.load(); }
 

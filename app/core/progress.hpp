@@ -116,6 +116,10 @@ struct RunContext {
 bool run_progress(RunSettings& settings, RunContext& context, const plv::IterationStats& stats,
                   const plv::NestingResult& iteration_best, const plv::NestingResult& best_so_far);
 
+// Wakes the user-interface thread with WM_RUN_PROGRESS (through
+// context.progress when set).
+void post_progress(RunContext& context);
+
 inline constexpr std::chrono::milliseconds kPauseStep{120};
 
 }  // namespace app

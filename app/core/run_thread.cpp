@@ -82,12 +82,12 @@ void run_thread_body(RunSettings& settings, RunContext& context, const PartsLoad
         const plv::ProgressCallback progress = [&settings, &context, &parts, &gpu_fallback](
                                                    const plv::IterationStats& stats,
                                                    const plv::NestingResult& iteration_best,
-                                                   const plv::NestingResult& best) {
+                                                   const plv::NestingResult& best) -> plv::ProgressAnswer {
             gpu_fallback.check();
             const plv::PlacementRules rules = plv::placement_rules(settings.options);
             const bool go_on = run_progress(settings, context, stats, iteration_best, best);
             if (go_on && plv::placement_rules(settings.options) != rules)
-                take_up_new_rules(context, parts, settings.options, best);
+                return take_up_new_rules(context, parts, settings.sheet, rules, settings.options, best);
             return go_on;
         };
         plv::IterativeNestingResult result =

@@ -148,4 +148,41 @@ TEST_F(RunReport, WiderSpacingInAPauseReachesTheResult) {
         EXPECT_TRUE(plv::find_spacing_violations(s.layout, 20).empty()) << "iteration " << s.iteration;
 }
 
+// 300 copies of the 20 x 20 plate, laid out as arrays, and three drawn
+// squares placed beside them: the job's one layout is made for the one
+// progress call. A pause there that widens the spacing to 40 gets the layout
+// made again: the log's line that the best is given up and searched for
+// again is true, and the list's entries and the final layout keep 40 mm.
+TEST_F(RunReport, WiderSpacingInAPauseReachesAnArrayLayout) {
+    app::gui_state().selected_files = {{fixture("dns__20x20outer10x10hole.dxf"), 300}};
+    app::editor_state().entities = {rectangle(0, 0, 50, 50), rectangle(100, 0, 50, 50), rectangle(200, 0, 50, 50)};
+    set_text(app::IDC_SPACING, "5");
+    command(app::IDC_RUN);
+    // The pause comes before the run thread reaches its one progress call:
+    // on its way there the thread logs the drawn parts it added, and the log
+    // control answers it only once this thread handles messages again, in
+    // the wait below.
+    command(app::IDC_PAUSE);
+    ASSERT_TRUE(wait_until([] { return history_size() >= 1; }));
+    ASSERT_EQ(wait_held(), 1u);
+    EXPECT_EQ(log().find("Listo."), std::string::npos);
+
+    set_text(app::IDC_SPACING, "40");
+    command(app::IDC_PAUSE);
+    ASSERT_TRUE(wait_finished());
+
+    const std::string done = log();
+    EXPECT_NE(done.find("Listo.\r\n"), std::string::npos) << done;
+    EXPECT_EQ(count_of(done, app::kBestGivenUpLine), 1) << done;
+    EXPECT_NE(done.find("Piezas ubicadas: 303\r\n"), std::string::npos) << done;
+    EXPECT_NE(done.find("Iteraciones ejecutadas: 2\r\n"), std::string::npos) << done;
+    EXPECT_TRUE(g_boxes.empty());
+    ASSERT_FALSE(solution_lines().empty());
+    std::lock_guard<std::mutex> lock(app::gui_state().state_mutex);
+    EXPECT_EQ(app::gui_state().shown_result.placements.size(), 303u);
+    EXPECT_TRUE(plv::find_spacing_violations(app::gui_state().shown_result, 40).empty());
+    for (const app::SavedSolution& s : app::gui_state().saved_solutions)
+        EXPECT_TRUE(plv::find_spacing_violations(s.layout, 40).empty()) << "iteration " << s.iteration;
+}
+
 }  // namespace

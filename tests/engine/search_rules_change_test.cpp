@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,149 @@ TEST(SearchRulesChange, ABestThatKeepsTheNewRulesStays) {
     for (std::size_t i = 3; i < c.result.history.size(); ++i)
         EXPECT_LE(c.result.history[i].best_score, c.result.history[i - 1].best_score) << i;
     EXPECT_EQ(c.result.history.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// Where every copy of a layout lies: part, copy, sheet, position and angle.
+using Place = std::tuple<std::string, int, int, double, double, double>;
+std::vector<Place> places(const plv::NestingResult& layout) {
+    std::vector<Place> out;
+    for (const plv::Placement& p : layout.placements)
+        out.emplace_back(p.part_name, p.copy_number, p.sheet_index, p.x, p.y, p.angle);
+    return out;
+}
+
+// A search whose callback applies the next change of `changes` after each
+// iteration (the i-th change after iteration i + 1), as a pause would, and
+// answers `answer`.
+struct Change {
+    double spacing;
+    std::vector<double> rotations;
+};
+Changed search_with_changes(const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o,
+                            const std::vector<Change>& changes, bool answer = true) {
+    Changed out;
+    const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
+                                               const plv::NestingResult& best) {
+        out.best_seen.push_back(best);
+        const auto i = static_cast<std::size_t>(stats.iteration - 1);
+        if (i < changes.size()) {
+            o.spacing = changes[i].spacing;
+            o.rotations = changes[i].rotations;
+        }
+        return answer;
+    };
+    out.result = plv::nest_parts_iterative({3000, 1500}, parts, o, progress);
+    return out;
+}
+
+plv::IterativeNestingOptions array_job(double spacing) {
+    plv::IterativeNestingOptions o;
+    o.spacing = spacing;
+    o.iterations = 3;
+    o.population = 2;
+    o.threads = 2;
+    return o;
+}
+
+const std::vector<plv::Part> kOnePart{rect_part("slab", 100, 50, 2000)};
+const std::vector<plv::Part> kArraysAndOthers{rect_part("slab", 100, 50, 300), rect_part("plate", 200, 120, 3)};
+
+// Made once, the layout would keep 5 mm while the run goes on at 40.
+TEST(SearchRulesChange, ArrayLayoutsAreMadeAgainUnderNewRules) {
+    for (const auto* parts : {&kOnePart, &kArraysAndOthers}) {
+        SCOPED_TRACE(parts->size());
+        const Changed c = search_with_changes(*parts, array_job(5), {{40, {0, 90, 180, 270}}});
+        ASSERT_FALSE(plv::find_spacing_violations(c.best_seen[0], 40).empty()) << "laid at 5 mm";
+        ASSERT_EQ(c.result.history.size(), 2u);
+        EXPECT_EQ(c.result.history[1].iteration, 2);
+        EXPECT_EQ(c.result.history[1].best_score, c.result.result.occupied_area());
+        ASSERT_EQ(c.best_seen.size(), 2u);
+        EXPECT_EQ(places(c.best_seen[1]), places(c.result.result));
+        EXPECT_TRUE(plv::find_spacing_violations(c.result.result, 40).empty());
+        EXPECT_TRUE(plv::layout_keeps_rules(c.result.result, *parts, array_job(40)));
+        EXPECT_TRUE(c.result.result.unplaced.empty());
+        // The layout a run started at 40 makes.
+        EXPECT_EQ(places(c.result.result), places(plv::nest_parts_iterative({3000, 1500}, *parts, array_job(40)).result));
+    }
+}
+
+TEST(SearchRulesChange, ArrayLayoutsFollowEveryChange) {
+    for (const auto* parts : {&kOnePart, &kArraysAndOthers}) {
+        SCOPED_TRACE(parts->size());
+        const std::vector<Change> changes{{40, {0, 90, 180, 270}}, {10, {0, 90, 180, 270}}, {10, {90}}};
+        const Changed c = search_with_changes(*parts, array_job(5), changes);
+        ASSERT_EQ(c.result.history.size(), 4u);
+        ASSERT_EQ(c.best_seen.size(), 4u);
+        for (std::size_t i = 1; i < 4; ++i) {
+            plv::IterativeNestingOptions o = array_job(changes[i - 1].spacing);
+            o.rotations = changes[i - 1].rotations;
+            EXPECT_EQ(places(c.best_seen[i]), places(plv::nest_parts_iterative({3000, 1500}, *parts, o).result)) << i;
+            EXPECT_TRUE(plv::layout_keeps_rules(c.best_seen[i], *parts, o)) << i;
+        }
+        for (const plv::Placement& p : c.result.result.placements) EXPECT_EQ(p.angle, 90.0);
+        EXPECT_GT(c.result.history[1].best_score, c.result.history[0].best_score);
+        EXPECT_EQ(c.result.history[1].improvement, 0.0);
+        EXPECT_LT(c.result.history[2].best_score, c.result.history[1].best_score);  // 10 mm packs tighter than 40
+    }
+}
+
+// Without a change the callback's answer is ignored, as it always was; a
+// change with a stop ends there.
+TEST(SearchRulesChange, ArrayLayoutsWithoutAChangeOrWithAStopAreMadeOnce) {
+    const plv::NestingResult once = plv::nest_parts_iterative({3000, 1500}, kArraysAndOthers, array_job(5)).result;
+    for (const bool answer : {true, false}) {
+        const Changed c = search_with_changes(kArraysAndOthers, array_job(5), {}, answer);
+        EXPECT_EQ(c.result.history.size(), 1u);
+        EXPECT_EQ(places(c.result.result), places(once));
+    }
+    const Changed stopped = search_with_changes(kArraysAndOthers, array_job(5), {{40, {0}}}, false);
+    EXPECT_EQ(stopped.result.history.size(), 1u);
+    EXPECT_EQ(places(stopped.result.result), places(once));
+}
+
+// A 1600 mm part fits the 1500 mm high sheet only lying: turned upright
+// there is no array, and the search takes the job on (placing nothing).
+TEST(SearchRulesChange, NewRulesThatLeaveNoArrayHandTheJobToTheSearch) {
+    const std::vector<plv::Part> parts{rect_part("rail", 1600, 50, 200)};
+    plv::IterativeNestingOptions o = array_job(5);
+    o.rotations = {0};
+    o.iterations = 2;
+    const Changed c = search_with_changes(parts, o, {{5, {90}}});
+    ASSERT_EQ(c.result.history.size(), 2u);
+    EXPECT_TRUE(c.result.history[0].candidates.empty());
+    EXPECT_EQ(c.result.history[1].iteration, 2);
+    EXPECT_EQ(c.result.history[1].candidates.size(), 1u);  // a search iteration of 2 candidates
+    EXPECT_TRUE(c.result.result.placements.empty());
+    EXPECT_EQ(c.result.result.unplaced.size(), 200u);
+}
+
+// A callback that judged the best under its new rules hands its verdict
+// over, and the engine takes it instead of judging the layout again.
+TEST(SearchRulesChange, TheCallbacksVerdictOnTheBestStands) {
+    const std::vector<plv::Part> parts{rect_part("plate", 120, 80, 12), rect_part("tab", 60, 40, 6)};
+    for (const auto verdict : {plv::ProgressAnswer::Best::keeps_rules, plv::ProgressAnswer::Best::breaks_rules}) {
+        plv::IterativeNestingOptions o = search(6);
+        std::vector<plv::NestingResult> best_seen;
+        const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
+                                                   const plv::NestingResult& best) -> plv::ProgressAnswer {
+            best_seen.push_back(best);
+            if (stats.iteration != 2) return true;
+            o.spacing = 20;  // the touching best breaks it
+            return plv::ProgressAnswer(true, verdict);
+        };
+        const plv::IterativeNestingResult r = plv::nest_parts_iterative({1000, 1000}, parts, o, progress);
+        ASSERT_FALSE(plv::find_spacing_violations(best_seen[1], 20).empty());
+        if (verdict == plv::ProgressAnswer::Best::keeps_rules) {
+            // Kept: no layout at 20 mm beats the touching one.
+            EXPECT_EQ(places(r.result), places(best_seen[1]));
+        } else {
+            EXPECT_TRUE(plv::find_spacing_violations(r.result, 20).empty());
+        }
+    }
 }
 
 }  // namespace
