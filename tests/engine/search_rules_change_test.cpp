@@ -63,27 +63,41 @@ TEST(LayoutKeepsRules, SpacingByTheFreeTestAndAnglesByThePart) {
     }
 }
 
-// A search that is given new rules after `at` iterations, with what each
-// callback saw as the best so far.
+// A search whose callback applies the next change of `changes` after each
+// iteration (the i-th change after iteration i + 1), as a pause would, and
+// answers `answer`, with what each callback saw as the best so far.
 struct Changed {
     plv::IterativeNestingResult result;
     std::vector<plv::NestingResult> best_seen;
 };
-
-Changed search_with_change(const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o, int at,
-                           double spacing, std::vector<double> rotations) {
+struct Change {
+    double spacing;
+    std::vector<double> rotations;
+};
+Changed search_on(const plv::Sheet& sheet, const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o,
+                  const std::vector<Change>& changes, bool answer) {
     Changed out;
     const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
                                                const plv::NestingResult& best) {
         out.best_seen.push_back(best);
-        if (stats.iteration == at) {
-            o.spacing = spacing;
-            o.rotations = rotations;
+        const auto i = static_cast<std::size_t>(stats.iteration - 1);
+        if (i < changes.size()) {
+            o.spacing = changes[i].spacing;
+            o.rotations = changes[i].rotations;
         }
-        return true;
+        return answer;
     };
-    out.result = plv::nest_parts_iterative({1000, 1000}, parts, o, progress);
+    out.result = plv::nest_parts_iterative(sheet, parts, o, progress);
     return out;
+}
+
+// A search on a 1000 x 1000 sheet that is given new rules after `at`
+// iterations (the same rules before, which changes nothing).
+Changed search_with_change(const std::vector<plv::Part>& parts, const plv::IterativeNestingOptions& o, int at,
+                           double spacing, std::vector<double> rotations) {
+    std::vector<Change> changes(static_cast<std::size_t>(at - 1), Change{o.spacing, o.rotations});
+    changes.push_back(Change{spacing, std::move(rotations)});
+    return search_on({1000, 1000}, parts, o, changes, true);
 }
 
 plv::IterativeNestingOptions search(int iterations) {
@@ -153,28 +167,10 @@ std::vector<Place> places(const plv::NestingResult& layout) {
     return out;
 }
 
-// A search whose callback applies the next change of `changes` after each
-// iteration (the i-th change after iteration i + 1), as a pause would, and
-// answers `answer`.
-struct Change {
-    double spacing;
-    std::vector<double> rotations;
-};
-Changed search_with_changes(const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o,
+// The same on a 3000 x 1500 sheet.
+Changed search_with_changes(const std::vector<plv::Part>& parts, const plv::IterativeNestingOptions& o,
                             const std::vector<Change>& changes, bool answer = true) {
-    Changed out;
-    const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
-                                               const plv::NestingResult& best) {
-        out.best_seen.push_back(best);
-        const auto i = static_cast<std::size_t>(stats.iteration - 1);
-        if (i < changes.size()) {
-            o.spacing = changes[i].spacing;
-            o.rotations = changes[i].rotations;
-        }
-        return answer;
-    };
-    out.result = plv::nest_parts_iterative({3000, 1500}, parts, o, progress);
-    return out;
+    return search_on({3000, 1500}, parts, o, changes, answer);
 }
 
 plv::IterativeNestingOptions array_job(double spacing) {
