@@ -439,13 +439,6 @@ private:
     bool bad_ = false;
 };
 
-// False when a point overflowed or its placement gave no number: such an
-// outline stands nowhere in the drawing.
-bool all_finite(const geom::Ring& ring) {
-    return std::all_of(ring.begin(), ring.end(),
-                       [](const geom::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
 // An outline can flatten to far more points than its vertices: the budget is
 // checked before any of them is made. An open polyline and a closed one
 // without area are named apart in `passed_over_as`.
@@ -490,7 +483,9 @@ bool read_lwpolyline(const Group& g, PolylineVertices& taken, const DxfImportSet
         return false;
     }
     if (!frame.is_identity()) transform_points(frame, ring);
-    if (!all_finite(ring)) return false;
+    // A point that overflowed, or a placement that gave no number: the
+    // outline stands nowhere in the drawing.
+    if (!geom::ring_is_finite(ring)) return false;
     if (make_contour(std::move(ring), contour, join_distance(settings))) return true;
     passed_over_as = kClosedLwpolylineWithoutArea;
     return false;
@@ -684,13 +679,13 @@ std::size_t interpret_group(const Group& g, PolylineVertices& vertices, const Dx
     geom::Ring chain;
     Contour contour;
     auto keep_chain = [&]() -> std::size_t {
-        if (!all_finite(chain)) return 0;
+        if (!geom::ring_is_finite(chain)) return 0;
         const std::size_t n = chain.size();
         out.open_chains.push_back(std::move(chain));
         return n;
     };
     auto keep_contour = [&]() -> std::size_t {
-        if (!all_finite(contour.ring)) return 0;
+        if (!geom::ring_is_finite(contour.ring)) return 0;
         const std::size_t n = contour.ring.size();
         out.contours.push_back(std::move(contour));
         return n;

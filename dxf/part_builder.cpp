@@ -484,10 +484,8 @@ bool ring_holds(const geom::Ring& outer, const geom::Ring& inner) {
 // beyond 1.8e308) overflows when moved to the origin; such a part could
 // never be placed.
 bool all_finite(const geom::Polygon& shape) {
-    auto finite = [](const geom::Ring& r) {
-        return std::all_of(r.begin(), r.end(), [](const geom::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-    };
-    return finite(shape.outer) && std::all_of(shape.holes.begin(), shape.holes.end(), finite);
+    return geom::ring_is_finite(shape.outer) &&
+           std::all_of(shape.holes.begin(), shape.holes.end(), geom::ring_is_finite);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "engine/layout_rules.hpp"
 
 #include "engine/placement_geometry.hpp"
+#include "geometry/box_grid.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -116,14 +118,10 @@ private:
     }
 
     std::size_t column(double x) const {
-        const double t = std::floor((x - origin_x_) / cell_w_);
-        if (!(t > 0.0)) return 0;
-        return t >= static_cast<double>(nx_ - 1) ? nx_ - 1 : static_cast<std::size_t>(t);
+        return static_cast<std::size_t>(geom::grid_cell(x, origin_x_, cell_w_, static_cast<std::int64_t>(nx_)));
     }
     std::size_t row(double y) const {
-        const double t = std::floor((y - origin_y_) / cell_h_);
-        if (!(t > 0.0)) return 0;
-        return t >= static_cast<double>(ny_ - 1) ? ny_ - 1 : static_cast<std::size_t>(t);
+        return static_cast<std::size_t>(geom::grid_cell(y, origin_y_, cell_h_, static_cast<std::int64_t>(ny_)));
     }
 
     void lay_grid() {

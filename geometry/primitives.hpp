@@ -16,6 +16,15 @@ struct Point {
 
 using Ring = std::vector<Point>;
 
+// False when a point of the ring is not finite (an overflow, or a
+// placement that gave no number).
+inline bool ring_is_finite(const Ring& ring) {
+    for (const Point& p : ring) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+    return true;
+}
+
 struct BoundingBox {
     double min_x = std::numeric_limits<double>::infinity();
     double min_y = std::numeric_limits<double>::infinity();
