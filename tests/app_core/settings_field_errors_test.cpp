@@ -132,11 +132,56 @@ TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
               "Valor no valido en \"Curve tolerance\": 1,5,3");
 }
 
+// Every field read as a number, decimal or count.
+struct NumberField {
+    int id;
+    const char* label;
+};
+const NumberField kNumberFields[] = {
+    {IDC_SHEET_WIDTH, "Ancho chapa"},      {IDC_SHEET_HEIGHT, "Alto chapa"},
+    {IDC_SPACING, "Space between"},        {IDC_CURVE_TOLERANCE, "Curve tolerance"},
+    {IDC_JOIN_TOLERANCE, "Endpoint tol."}, {IDC_ROTATIONS, "Part rotations"},
+    {IDC_OPTIMIZATION_RATIO, "Opt. ratio"}, {IDC_MAX_ITERATIONS, "Iterations"},
+    {IDC_PRICE_PER_KG, "Precio/Kg"},       {IDC_DENSITY, "Densidad"},
+    {IDC_THICKNESS, "Espesor"},            {IDC_THREADS, "CPU cores"},
+    {IDC_POPULATION, "GA population"},     {IDC_MUTATION_PERCENT, "Mutation %"},
+    {IDC_SHUFFLE_PERCENT, "Shuffle %"},    {IDC_SHUFFLE_INTENSITY, "Intensity %"},
+};
+
+// Thousands grouped by a space, an apostrophe or a no-break space (the panel
+// hands on UTF-8) would read as the first group, and hexadecimal as 16 in a
+// decimal field but 0 in a count or a cost: refused in every field.
+TEST(SettingsFieldErrors, ThousandsGroupsAndHexadecimalAreRefusedInEveryNumberField) {
+    const char* const typed_texts[] = {
+        "3 000", "1 500,5", "1'500", "1\xC2\xA0" "500", "1\xE2\x80\xAF" "500", "2 000 000", "12' 500",
+        "0x10",  "-0X1A",   " 0x1p3", "+0x",
+    };
+    for (const NumberField& field : kNumberFields) {
+        for (const char* typed : typed_texts) {
+            SCOPED_TRACE(std::string(field.label) + " = '" + typed + "'");
+            TablePanel panel;
+            panel.set_text(field.id, typed);
+            EXPECT_EQ(failure_of([&] { read_run_settings(panel, {}, {}, 8); }),
+                      std::string("Valor no valido en \"") + field.label + "\": " + typed);
+        }
+    }
+    // The resume after a pause and a preview read the same way.
+    TablePanel panel;
+    panel.set_text(IDC_POPULATION, "1 000");
+    EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), "Valor no valido en \"GA population\": 1 000");
+    panel.set_text(IDC_POPULATION, "4");
+    panel.set_text(IDC_JOIN_TOLERANCE, "0x1");
+    RunSettings settings;
+    EXPECT_EQ(failure_of([&] { read_loading_settings(panel, 8, settings); }),
+              "Valor no valido en \"Endpoint tol.\": 0x1");
+}
+
 TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
     const struct {
         const char* typed;
         double value;
-    } cases[] = {{"2 mm", 2.0}, {"6.500", 6.5}, {"2,5", 2.5}, {"0,5 mm.", 0.5}, {"4 x 5", 4.0}};
+    } cases[] = {{"2 mm", 2.0}, {"6.500", 6.5}, {"2,5", 2.5}, {"0,5 mm.", 0.5}, {"4 x 5", 4.0}, {"8e1", 80.0},
+                 {"2\xC2\xA0mm", 2.0}, {"0 x 5", 0.0}};
     for (const DecimalField& field : kDecimalFields) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(field.label) + " = '" + c.typed + "'");
@@ -145,6 +190,13 @@ TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
             EXPECT_DOUBLE_EQ(field.value(read_run_settings(panel, {}, {}, 8)), c.value);
         }
     }
+    // Counts too ignore words after them.
+    TablePanel panel;
+    panel.set_text(IDC_POPULATION, "12 uds");
+    panel.set_text(IDC_MAX_ITERATIONS, "500 x 2");
+    const RunSettings s = read_run_settings(panel, {}, {}, 8);
+    EXPECT_EQ(s.options.population, 12);
+    EXPECT_EQ(s.options.iterations, 500);
 }
 
 }  // namespace
