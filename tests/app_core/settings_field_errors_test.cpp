@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +44,12 @@ const BadField kBadFields[] = {
     {IDC_PRICE_PER_KG, "US$2.5", "Valor no valido en \"Precio/Kg\": US$2.5"},
     {IDC_DENSITY, "x", "Valor no valido en \"Densidad\": x"},
     {IDC_THICKNESS, "ab,c", "Valor no valido en \"Espesor\": ab,c"},
+    // Thousands groups and hexadecimal, where the resume after a pause and a
+    // preview read too.
+    {IDC_POPULATION, "1 000", "Valor no valido en \"GA population\": 1 000"},
+    {IDC_SPACING, "1\xC2\xA0" "500", "Valor no valido en \"Space between\": 1\xC2\xA0" "500"},
+    {IDC_THREADS, "0x8", "Valor no valido en \"CPU cores\": 0x8"},
+    {IDC_JOIN_TOLERANCE, "1'5", "Valor no valido en \"Endpoint tol.\": 1'5"},
 };
 
 std::string failure_of(const std::function<void()>& read) {
@@ -109,29 +117,6 @@ const DecimalField kDecimalFields[] = {
     {IDC_THICKNESS, "Espesor", [](const RunSettings& s) { return s.thickness_mm; }},
 };
 
-// A number written with thousands separators would read as its first group
-// ("1.500,5" as 1.5): refused, named as a text that is no number at all.
-TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
-    for (const DecimalField& field : kDecimalFields) {
-        for (const char* typed : {"1.500,5", "1,500.5", "1,5,3", "2.5.", "3,,", "7..5"}) {
-            SCOPED_TRACE(std::string(field.label) + " = '" + typed + "'");
-            TablePanel panel;
-            panel.set_text(field.id, typed);
-            EXPECT_EQ(failure_of([&] { read_run_settings(panel, {}, {}, 8); }),
-                      std::string("Valor no valido en \"") + field.label + "\": " + typed);
-        }
-    }
-    // The resume after a pause and a preview read the same way.
-    TablePanel panel;
-    panel.set_text(IDC_SPACING, "1.500,5");
-    EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), "Valor no valido en \"Space between\": 1.500,5");
-    panel.set_text(IDC_SPACING, "5");
-    panel.set_text(IDC_CURVE_TOLERANCE, "1,5,3");
-    RunSettings settings;
-    EXPECT_EQ(failure_of([&] { read_loading_settings(panel, 8, settings); }),
-              "Valor no valido en \"Curve tolerance\": 1,5,3");
-}
-
 // Every field read as a number, decimal or count.
 struct NumberField {
     int id;
@@ -148,16 +133,12 @@ const NumberField kNumberFields[] = {
     {IDC_SHUFFLE_PERCENT, "Shuffle %"},    {IDC_SHUFFLE_INTENSITY, "Intensity %"},
 };
 
-// Thousands grouped by a space, an apostrophe or a no-break space (the panel
-// hands on UTF-8) would read as the first group, and hexadecimal as 16 in a
-// decimal field but 0 in a count or a cost: refused in every field.
-TEST(SettingsFieldErrors, ThousandsGroupsAndHexadecimalAreRefusedInEveryNumberField) {
-    const char* const typed_texts[] = {
-        "3 000", "1 500,5", "1'500", "1\xC2\xA0" "500", "1\xE2\x80\xAF" "500", "2 000 000", "12' 500",
-        "0x10",  "-0X1A",   " 0x1p3", "+0x",
-    };
-    for (const NumberField& field : kNumberFields) {
-        for (const char* typed : typed_texts) {
+// Each text typed in each field fails the run start, naming the field and
+// the text.
+template <typename Field, std::size_t N>
+void expect_each_refused(const Field (&fields)[N], std::initializer_list<const char*> texts) {
+    for (const Field& field : fields) {
+        for (const char* typed : texts) {
             SCOPED_TRACE(std::string(field.label) + " = '" + typed + "'");
             TablePanel panel;
             panel.set_text(field.id, typed);
@@ -165,15 +146,29 @@ TEST(SettingsFieldErrors, ThousandsGroupsAndHexadecimalAreRefusedInEveryNumberFi
                       std::string("Valor no valido en \"") + field.label + "\": " + typed);
         }
     }
+}
+
+// A number written with thousands separators would read as its first group
+// ("1.500,5" as 1.5): refused, named as a text that is no number at all.
+TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
+    expect_each_refused(kDecimalFields, {"1.500,5", "1,500.5", "1,5,3", "2.5.", "3,,", "7..5"});
     // The resume after a pause and a preview read the same way.
     TablePanel panel;
-    panel.set_text(IDC_POPULATION, "1 000");
-    EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), "Valor no valido en \"GA population\": 1 000");
-    panel.set_text(IDC_POPULATION, "4");
-    panel.set_text(IDC_JOIN_TOLERANCE, "0x1");
+    panel.set_text(IDC_SPACING, "1.500,5");
+    EXPECT_EQ(failure_of([&] { read_search_settings(panel, 8); }), "Valor no valido en \"Space between\": 1.500,5");
+    panel.set_text(IDC_SPACING, "5");
+    panel.set_text(IDC_CURVE_TOLERANCE, "1,5,3");
     RunSettings settings;
     EXPECT_EQ(failure_of([&] { read_loading_settings(panel, 8, settings); }),
-              "Valor no valido en \"Endpoint tol.\": 0x1");
+              "Valor no valido en \"Curve tolerance\": 1,5,3");
+}
+
+// Thousands grouped by a space, an apostrophe or a no-break space (the panel
+// hands on UTF-8) would read as the first group, and hexadecimal as 16 in a
+// decimal field but 0 in a count or a cost: refused in every field.
+TEST(SettingsFieldErrors, ThousandsGroupsAndHexadecimalAreRefusedInEveryNumberField) {
+    expect_each_refused(kNumberFields, {"3 000", "1 500,5", "1'500", "1\xC2\xA0" "500", "1\xE2\x80\xAF" "500",
+                                        "2 000 000", "12' 500", "0x10", "-0X1A", " 0x1p3", "+0x"});
 }
 
 TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
