@@ -3,11 +3,13 @@
 #include "app/core/control_ids.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace app {
 
@@ -49,7 +51,7 @@ double plain_double(const std::string& text, std::size_t* consumed) {
     return value;
 }
 
-std::int32_t plain_int(const std::string& text) { return std::stoi(text); }
+std::int32_t plain_int(const std::string& text, std::size_t* consumed) { return std::stoi(text, consumed); }
 
 std::vector<double> rotation_angles(std::int32_t count) {
     const std::int32_t n = std::max<std::int32_t>(count, 1);
@@ -128,14 +130,39 @@ const char* field_label(int control_id) {
     throw std::invalid_argument(std::string("Valor no valido en \"") + field_label(control_id) + "\": " + text);
 }
 
-// "1.500,5" and "1,5,3" would read as 1.5, the rest ignored: a number that
-// goes on past the part read was typed as some other number. Words after
-// it ("2 mm") are still ignored.
+// Bytes at `at` that other locales put between groups of thousands: a
+// space, an apostrophe, a no-break space or a narrow no-break space (the
+// panel hands its text on as UTF-8). Their length, 0 for none.
+std::size_t group_separator_at(const std::string& text, std::size_t at) {
+    const std::string_view rest = std::string_view(text).substr(std::min(at, text.size()));
+    if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\'')) return 1;
+    if (rest.substr(0, 2) == "\xC2\xA0") return 2;      // U+00A0
+    if (rest.substr(0, 3) == "\xE2\x80\xAF") return 3;  // U+202F
+    return 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "0x10", which the conversions read as 16 (or as 0, stopping at the x).
+bool written_in_hexadecimal(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    return text.size() - at >= 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+// A number written with thousands groups would read as its first group
+// ("1.500,5" as 1.5, "3 000" as 3) and one in hexadecimal as something else
+// than typed: both are refused. Words after the number ("2 mm") are still
+// ignored. Counts stop at a decimal mark as before ("2,5" rotations read 2);
+// in a decimal field a second one is refused ("1,5,3").
 void refuse_number_going_on(int control_id, const std::string& text, const std::string& normalised,
-                            std::size_t consumed) {
-    if (consumed >= normalised.size()) return;
-    const char next = normalised[consumed];
-    if ((next >= '0' && next <= '9') || next == '.') throw_bad_field(control_id, text);
+                            std::size_t consumed, bool decimal) {
+    if (written_in_hexadecimal(text)) throw_bad_field(control_id, text);
+    if (decimal && consumed < normalised.size() && normalised[consumed] == '.') throw_bad_field(control_id, text);
+    std::size_t at = consumed;
+    while (const std::size_t length = group_separator_at(normalised, at)) at += length;
+    if (at < normalised.size() && is_digit(normalised[at])) throw_bad_field(control_id, text);
 }
 
 // Lengths, percentages and the ratio take a decimal comma as the cost inputs
@@ -150,17 +177,21 @@ double field_double(PanelSource& panel, int control_id) {
     } catch (const std::logic_error&) {  // invalid_argument, out_of_range
         throw_bad_field(control_id, text);
     }
-    refuse_number_going_on(control_id, text, normalised, consumed);
+    refuse_number_going_on(control_id, text, normalised, consumed, true);
     return value;
 }
 
 std::int32_t field_int(PanelSource& panel, int control_id) {
     const std::string text = panel.text(control_id);
+    std::int32_t value = 0;
+    std::size_t consumed = 0;
     try {
-        return plain_int(text);
+        value = plain_int(text, &consumed);
     } catch (const std::logic_error&) {
         throw_bad_field(control_id, text);
     }
+    refuse_number_going_on(control_id, text, text, consumed, false);
+    return value;
 }
 
 }  // namespace
@@ -174,7 +205,7 @@ double read_cost_input(PanelSource& panel, int control_id) {
     } catch (const std::invalid_argument&) {
         throw_bad_field(control_id, text);
     }
-    refuse_number_going_on(control_id, text, commas_as_points(text), consumed);
+    refuse_number_going_on(control_id, text, commas_as_points(text), consumed, true);
     return value;
 }
 

@@ -13,8 +13,10 @@
 // - parse_number (the cost inputs and the editor's input windows): ',' is a
 //   decimal point too, an empty text reads 0.
 // A field that cannot be read fails the reading with a message that names
-// it and what was typed there; so does a decimal field whose number goes on
-// with a digit, '.' or ',' after the part read ("1.500,5", "1,5,3").
+// it and what was typed there; so does a number written with thousands
+// groups, which would read as its first group ("1.500,5", "3 000", "1'500",
+// with a no-break space too), one in hexadecimal ("0x10") and a decimal
+// field with a second decimal mark ("1,5,3").
 
 #include "app/core/editor_model.hpp"
 #include "app/core/gui_state.hpp"
@@ -64,7 +66,7 @@ double parse_number(const std::string& text, std::size_t* consumed = nullptr);
 // too, since it would pass every later check and stack parts on each other.
 // `consumed`, when given, receives the characters read.
 double plain_double(const std::string& text, std::size_t* consumed = nullptr);
-std::int32_t plain_int(const std::string& text);
+std::int32_t plain_int(const std::string& text, std::size_t* consumed = nullptr);
 
 // Rules of the single fields.
 std::vector<double> rotation_angles(std::int32_t count);  // 360/n*i, n at least 1
@@ -90,9 +92,9 @@ public:
 };
 
 // A cost input (price, density, thickness) read with parse_number; a text
-// that holds no number, or one that goes on past it ("1.500,5"), fails with
-// the field's name, since a cost computed from a value the user did not type
-// would be believed.
+// that holds no number, or one refused as above ("1.500,5", "1 500", "0x10"),
+// fails with the field's name, since a cost computed from a value the user
+// did not type would be believed.
 double read_cost_input(PanelSource& panel, int control_id);
 
 // Reads every field at run start, in panel order. The first field that

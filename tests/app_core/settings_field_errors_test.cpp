@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +44,12 @@ const BadField kBadFields[] = {
     {IDC_PRICE_PER_KG, "US$2.5", "Valor no valido en \"Precio/Kg\": US$2.5"},
     {IDC_DENSITY, "x", "Valor no valido en \"Densidad\": x"},
     {IDC_THICKNESS, "ab,c", "Valor no valido en \"Espesor\": ab,c"},
+    // Thousands groups and hexadecimal, where the resume after a pause and a
+    // preview read too.
+    {IDC_POPULATION, "1 000", "Valor no valido en \"GA population\": 1 000"},
+    {IDC_SPACING, "1\xC2\xA0" "500", "Valor no valido en \"Space between\": 1\xC2\xA0" "500"},
+    {IDC_THREADS, "0x8", "Valor no valido en \"CPU cores\": 0x8"},
+    {IDC_JOIN_TOLERANCE, "1'5", "Valor no valido en \"Endpoint tol.\": 1'5"},
 };
 
 std::string failure_of(const std::function<void()>& read) {
@@ -109,11 +117,28 @@ const DecimalField kDecimalFields[] = {
     {IDC_THICKNESS, "Espesor", [](const RunSettings& s) { return s.thickness_mm; }},
 };
 
-// A number written with thousands separators would read as its first group
-// ("1.500,5" as 1.5): refused, named as a text that is no number at all.
-TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
-    for (const DecimalField& field : kDecimalFields) {
-        for (const char* typed : {"1.500,5", "1,500.5", "1,5,3", "2.5.", "3,,", "7..5"}) {
+// Every field read as a number, decimal or count.
+struct NumberField {
+    int id;
+    const char* label;
+};
+const NumberField kNumberFields[] = {
+    {IDC_SHEET_WIDTH, "Ancho chapa"},      {IDC_SHEET_HEIGHT, "Alto chapa"},
+    {IDC_SPACING, "Space between"},        {IDC_CURVE_TOLERANCE, "Curve tolerance"},
+    {IDC_JOIN_TOLERANCE, "Endpoint tol."}, {IDC_ROTATIONS, "Part rotations"},
+    {IDC_OPTIMIZATION_RATIO, "Opt. ratio"}, {IDC_MAX_ITERATIONS, "Iterations"},
+    {IDC_PRICE_PER_KG, "Precio/Kg"},       {IDC_DENSITY, "Densidad"},
+    {IDC_THICKNESS, "Espesor"},            {IDC_THREADS, "CPU cores"},
+    {IDC_POPULATION, "GA population"},     {IDC_MUTATION_PERCENT, "Mutation %"},
+    {IDC_SHUFFLE_PERCENT, "Shuffle %"},    {IDC_SHUFFLE_INTENSITY, "Intensity %"},
+};
+
+// Each text typed in each field fails the run start, naming the field and
+// the text.
+template <typename Field, std::size_t N>
+void expect_each_refused(const Field (&fields)[N], std::initializer_list<const char*> texts) {
+    for (const Field& field : fields) {
+        for (const char* typed : texts) {
             SCOPED_TRACE(std::string(field.label) + " = '" + typed + "'");
             TablePanel panel;
             panel.set_text(field.id, typed);
@@ -121,6 +146,12 @@ TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
                       std::string("Valor no valido en \"") + field.label + "\": " + typed);
         }
     }
+}
+
+// A number written with thousands separators would read as its first group
+// ("1.500,5" as 1.5): refused, named as a text that is no number at all.
+TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
+    expect_each_refused(kDecimalFields, {"1.500,5", "1,500.5", "1,5,3", "2.5.", "3,,", "7..5"});
     // The resume after a pause and a preview read the same way.
     TablePanel panel;
     panel.set_text(IDC_SPACING, "1.500,5");
@@ -132,11 +163,20 @@ TEST(SettingsFieldErrors, ANumberThatGoesOnAfterTheOneReadIsRefused) {
               "Valor no valido en \"Curve tolerance\": 1,5,3");
 }
 
+// Thousands grouped by a space, an apostrophe or a no-break space (the panel
+// hands on UTF-8) would read as the first group, and hexadecimal as 16 in a
+// decimal field but 0 in a count or a cost: refused in every field.
+TEST(SettingsFieldErrors, ThousandsGroupsAndHexadecimalAreRefusedInEveryNumberField) {
+    expect_each_refused(kNumberFields, {"3 000", "1 500,5", "1'500", "1\xC2\xA0" "500", "1\xE2\x80\xAF" "500",
+                                        "2 000 000", "12' 500", "0x10", "-0X1A", " 0x1p3", "+0x"});
+}
+
 TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
     const struct {
         const char* typed;
         double value;
-    } cases[] = {{"2 mm", 2.0}, {"6.500", 6.5}, {"2,5", 2.5}, {"0,5 mm.", 0.5}, {"4 x 5", 4.0}};
+    } cases[] = {{"2 mm", 2.0}, {"6.500", 6.5}, {"2,5", 2.5}, {"0,5 mm.", 0.5}, {"4 x 5", 4.0}, {"8e1", 80.0},
+                 {"2\xC2\xA0mm", 2.0}, {"0 x 5", 0.0}};
     for (const DecimalField& field : kDecimalFields) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(field.label) + " = '" + c.typed + "'");
@@ -145,6 +185,13 @@ TEST(SettingsFieldErrors, WordsAfterTheNumberAndOneDecimalMarkReadAsBefore) {
             EXPECT_DOUBLE_EQ(field.value(read_run_settings(panel, {}, {}, 8)), c.value);
         }
     }
+    // Counts too ignore words after them.
+    TablePanel panel;
+    panel.set_text(IDC_POPULATION, "12 uds");
+    panel.set_text(IDC_MAX_ITERATIONS, "500 x 2");
+    const RunSettings s = read_run_settings(panel, {}, {}, 8);
+    EXPECT_EQ(s.options.population, 12);
+    EXPECT_EQ(s.options.iterations, 500);
 }
 
 }  // namespace
