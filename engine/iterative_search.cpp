@@ -37,13 +37,15 @@ PerfRecord make_record(std::int32_t iteration, const IterativeNestingOptions& op
 }
 
 // The statistics of layout k of an array shortcut: no candidates, both
-// scores its occupied area.
-IterationStats layout_stats(const NestingResult& result, std::int32_t k, double first_score) {
+// scores its occupied area. Each layout is the first made under the rules
+// in force (one made again replaces the one before whatever it was worth),
+// so it saves nothing.
+IterationStats layout_stats(const NestingResult& result, std::int32_t k) {
     IterationStats stats;
     stats.iteration = k;
     stats.iteration_best_score = result.occupied_area();
     stats.best_score = stats.iteration_best_score;
-    stats.improvement = k == 1 ? 0.0 : std::max(first_score - stats.best_score, 0.0);
+    stats.improvement = 0.0;
     stats.utilization = result.utilization();
     stats.seconds_between_improvements = 0.0;
     stats.best_from_shuffle = false;
@@ -105,7 +107,6 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
 
     IterativeNestingResult out;
     std::int32_t k = 1;
-    double first_score = 0.0;
 
     // An array shortcut makes one layout and hands it to the callback. When
     // the callback changes the spacing or the rotations, the layout is made
@@ -114,9 +115,7 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
     // rules leave no array, the search below takes over.
     bool records = false;
     for (Shortcut shortcut; (shortcut = lay_out_arrays(sheet, parts, options, out.result)) != Shortcut::none; ++k) {
-        const IterationStats stats = layout_stats(out.result, k, first_score);
-        if (k == 1) first_score = stats.best_score;
-        out.history.push_back(stats);
+        out.history.push_back(layout_stats(out.result, k));
         bool again = false;
         if (progress) {
             const PlacementRules rules = placement_rules(options);
@@ -133,6 +132,15 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
         validate_nesting_inputs(sheet, options);
     }
 
+    // A search that takes over from array layouts starts as a fresh one
+    // would: its candidates count iterations from its own start (the first
+    // sorts largest first, seeds follow), while the reported numbers go on.
+    const std::int32_t first_k = k;
+    // The saving is measured from the first layout made under the rules in
+    // force: the search's first, and again after a best given up for new
+    // rules (copies they leave out must not count as a saving).
+    double first_score = 0.0;
+    bool measure_from_next = true;
     using Clock = std::chrono::steady_clock;
     std::vector<NestingItem> items = expand_items(parts);
     double width_ratio = 1.0;
@@ -143,6 +151,7 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
     const std::int32_t population = std::max<std::int32_t>(options.population, 1);
 
     for (;; ++k) {
+        const std::int32_t search_k = k - first_k + 1;
         CandidateEvaluation iteration_best;
         std::vector<CandidateScore> scores;
         scores.reserve(static_cast<std::size_t>(population));
@@ -155,7 +164,7 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
             // until the whole batch is collected.
             for (std::int32_t i = 0; i < batch; ++i) {
                 tasks.push_back(std::async(std::launch::async, [&, n = g + i] {
-                    return detail::evaluate_candidate(n, sheet, items, options, k, width_ratio,
+                    return detail::evaluate_candidate(n, sheet, items, options, search_k, width_ratio,
                                                       population);
                 }));
             }
@@ -199,7 +208,10 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
         stats.iteration = k;
         stats.iteration_best_score = iteration_best.score;
         stats.best_score = best.score;
-        if (k == 1) first_score = iteration_best.score;  // else the first array layout's
+        if (measure_from_next) {
+            first_score = iteration_best.score;
+            measure_from_next = false;
+        }
         stats.improvement = std::max(first_score - best.score, 0.0);
         stats.utilization = out.result.utilization();
         stats.seconds_between_improvements = seconds_between;
@@ -227,6 +239,7 @@ IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vecto
                 if (placement_rules(options) != rules && !best.empty() &&
                     !best_keeps_new_rules(answer, out.result, parts, options)) {
                     best = CandidateEvaluation{};
+                    measure_from_next = true;
                 }
             }
         }

@@ -24,9 +24,16 @@ namespace plv {
 // out as arrays) make one layout and call the callback once; when it changes
 // the spacing or the rotations there, the layout is made again under the new
 // rules, numbered as the next iteration, and handed to the callback again,
-// as often as it changes them (the search takes over when the new rules
-// leave no array). Without such a change the callback's answer is ignored
-// there.
+// as often as it changes them. When the new rules leave no array the search
+// takes over and runs as a search started under them would, iteration for
+// iteration (its first sorts largest first); only its reported iteration
+// numbers go on from the array layouts'. Without such a change the
+// callback's answer is ignored there.
+// The improvement in the statistics is measured from the first layout made
+// under the rules in force: the search's first iteration, and the iteration
+// after a best given up for new rules, so that copies the new rules leave
+// out never count as a saving. An array layout saves nothing: each is the
+// only one made under its rules.
 // Throws std::runtime_error for a job that fails its checks, and passes on
 // exceptions from candidate tasks and from the callback.
 IterativeNestingResult nest_parts_iterative(const Sheet& sheet, const std::vector<Part>& parts,

@@ -3,13 +3,16 @@
 // What the run does when a pause gives the search a new spacing or new
 // rotations. First the run start's fit check again: the parts that no
 // longer fit an empty sheet are named, and when none fits any more the run
-// ends, as a stop ends it. Otherwise the best layout so far and every saved
-// solution are judged under the new rules, once each (plv::layout_keeps_rules
-// decides): a best that breaks them is given up, and the log says so, the
-// saved solutions that break them leave the list, and the verdict on the
-// best goes back to the engine in the callback's answer, so that the engine
-// does not judge it again. No layout shown or offered for saving afterwards
-// keeps parts closer or turned otherwise than the settings in force allow.
+// ends, as a stop ends it, with the best layout found before the change
+// shown and the saved solutions left as they were: made under the earlier
+// rules, they are all the run has to show. Otherwise the best layout so far
+// and every saved solution are judged under the new rules, once each
+// (plv::layout_keeps_rules decides): a best that breaks them is given up,
+// and the log says so, the saved solutions that break them leave the list,
+// and the verdict on the best goes back to the engine in the callback's
+// answer, so that the engine does not judge it again. From then on no layout
+// shown or offered for saving keeps parts closer or turned otherwise than
+// the settings in force allow.
 
 #include "app/core/progress.hpp"
 #include "engine/layout_rules.hpp"

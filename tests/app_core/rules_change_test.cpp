@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ struct RunOutcome {
     std::vector<SavedSolution> saved;
     std::string message;
     std::size_t iterations = 0;
+    app::IterationHistory history;
 };
 
 RunOutcome run_job(const std::vector<plv::Part>& parts, plv::Sheet sheet, double spacing, int rotations, bool pause,
@@ -54,7 +57,7 @@ RunOutcome run_job(const std::vector<plv::Part>& parts, plv::Sheet sheet, double
     run_thread_body(s, h.context, [&parts](const RunSettings&) { return parts; });
     std::lock_guard<std::mutex> lock(h.state.state_mutex);
     return RunOutcome{h.log, h.state.shown_result, h.state.saved_solutions, h.state.run_message,
-                      h.state.iteration_history.size()};
+                      h.state.iteration_history.size(), h.state.iteration_history};
 }
 
 TEST(RulesChange, ABestThatBreaksTheNewRulesIsGivenUpOnce) {
@@ -257,7 +260,7 @@ TEST(RulesChange, EachLayoutIsJudgedAndTheBestsVerdictIsHandedBack) {
         EXPECT_TRUE(answer.go_on);
         EXPECT_EQ(answer.best, best_is_close ? plv::ProgressAnswer::Best::breaks_rules
                                              : plv::ProgressAnswer::Best::keeps_rules);
-        EXPECT_EQ(count_line(RunOutcome{h.log, {}, {}, {}, 0}, kBestGivenUpLine), best_is_close ? 1u : 0u);
+        EXPECT_EQ(count_line(RunOutcome{h.log, {}, {}, {}, 0, {}}, kBestGivenUpLine), best_is_close ? 1u : 0u);
         ASSERT_EQ(h.state.saved_solutions.size(), best_is_close ? 1u : 2u);
         for (const SavedSolution& s : h.state.saved_solutions) EXPECT_TRUE(same_placements(s.layout, wide));
     }
@@ -266,6 +269,53 @@ TEST(RulesChange, EachLayoutIsJudgedAndTheBestsVerdictIsHandedBack) {
     plv::NestingResult turned = close;
     turned.placements[1].angle = -0.0;
     EXPECT_FALSE(same_placements(close, turned));
+}
+
+// The saving the saved-solutions list and the summary show after a pause
+// change: measured from the first layout under the rules in force when the
+// best was given up, so the copies of a part that no longer fits are no
+// saving; from the run's first layout when the best kept the new rules.
+TEST(RulesChange, TheSavingShownComesFromLayoutsUnderTheRulesInForce) {
+    // "tall" fits the 1000 x 400 sheet only turned.
+    const std::vector<plv::Part> tall{rect_part("tall", 100, 500, 3), rect_part("plate", 180, 120, 4),
+                                      rect_part("strip", 260, 40, 5)};
+    const std::vector<plv::Part> plates{rect_part("plate", 120, 80, 15), rect_part("tab", 60, 40, 7)};
+    const struct {
+        const char* what;
+        std::vector<plv::Part> parts;
+        plv::Sheet sheet;
+        double spacing;
+        const char* new_spacing;
+        const char* new_rotations;
+        std::size_t measure;  // the record whose iteration best is the first layout
+    } cases[] = {
+        {"a part no longer turns", tall, {1000, 400}, 0, "0", "1", 1},
+        {"narrower spacing keeps the best", plates, {1000, 1000}, 20, "10", "4", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunOutcome r = run_job(c.parts, c.sheet, c.spacing, 4, true, c.new_spacing, c.new_rotations);
+        ASSERT_EQ(r.message.rfind("Listo.\r\n", 0), 0u) << r.message;
+        ASSERT_EQ(r.history.size(), 5u);
+        EXPECT_EQ(count_line(r, kBestGivenUpLine), c.measure == 1 ? 1u : 0u);
+        // The search saves area after the change, so what it is measured
+        // from shows.
+        ASSERT_LT(r.history.best_score(4), r.history.best_score(1));
+        const double first = r.history[c.measure].iteration_best_score;
+        const auto saving_from_first = [&](double area) { return std::max(first - area, 0.0); };
+        std::ostringstream summary;
+        summary << std::fixed << std::setprecision(2) << "Ahorro vs primera solucion: "
+                << saving_from_first(r.history.best_score(4)) << " mm2\r\n";
+        EXPECT_NE(r.message.find(summary.str()), std::string::npos) << r.message;
+        for (const SavedSolution& s : r.saved) {
+            if (s.iteration <= 1) continue;  // saved before the change
+            std::ostringstream ahorro;
+            ahorro << std::fixed << std::setprecision(3) << "  ahorro " << saving_from_first(s.occupied_area) / 1e6
+                   << " m2";
+            EXPECT_NE(saved_solution_line(1, s, std::nullopt).find(ahorro.str()), std::string::npos)
+                << saved_solution_line(1, s, std::nullopt);
+        }
+    }
 }
 
 }  // namespace

@@ -27,17 +27,8 @@ TEST(SearchDeterminism, SameResultWhateverTheThreadCount) {
             const auto other = run(threads, optimization);
             ASSERT_EQ(other.history.size(), base.history.size());
             for (std::size_t i = 0; i < base.history.size(); ++i) {
-                const auto& a = base.history[i];
-                const auto& b = other.history[i];
-                EXPECT_EQ(a.iteration_best_score, b.iteration_best_score);
-                EXPECT_EQ(a.best_score, b.best_score);
-                EXPECT_EQ(a.improvement, b.improvement);
-                EXPECT_EQ(a.best_from_shuffle, b.best_from_shuffle);
-                ASSERT_EQ(a.candidates.size(), b.candidates.size());
-                for (std::size_t c = 0; c < a.candidates.size(); ++c) {
-                    EXPECT_EQ(a.candidates[c].score, b.candidates[c].score);
-                    EXPECT_EQ(a.candidates[c].shuffled, b.candidates[c].shuffled);
-                }
+                SCOPED_TRACE(i);
+                expect_same_record(base.history[i], other.history[i]);
             }
             ASSERT_EQ(other.result.placements.size(), base.result.placements.size());
             for (std::size_t i = 0; i < base.result.placements.size(); ++i) {

@@ -1,10 +1,14 @@
 #pragma once
 
-// Small jobs shared by the search tests.
+// Small jobs shared by the search tests, and the comparison of two searches'
+// records.
 
 #include "engine/model.hpp"
 #include "geometry/primitives.hpp"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,20 @@ inline std::vector<plv::Part> mixed_job(int copies) {
 
 inline std::vector<plv::NestingItem> items_of(const std::vector<plv::Part>& parts) {
     return plv::expand_items(parts);
+}
+
+// Two records that report the same iteration alike: scores, saving, and
+// every candidate (their iteration numbers and times aside).
+inline void expect_same_record(const plv::IterationStats& a, const plv::IterationStats& b) {
+    EXPECT_EQ(a.iteration_best_score, b.iteration_best_score);
+    EXPECT_EQ(a.best_score, b.best_score);
+    EXPECT_EQ(a.improvement, b.improvement);
+    EXPECT_EQ(a.best_from_shuffle, b.best_from_shuffle);
+    ASSERT_EQ(a.candidates.size(), b.candidates.size());
+    for (std::size_t c = 0; c < a.candidates.size(); ++c) {
+        EXPECT_EQ(a.candidates[c].score, b.candidates[c].score);
+        EXPECT_EQ(a.candidates[c].shuffled, b.candidates[c].shuffled);
+    }
 }
 
 }  // namespace search_test

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -65,10 +67,12 @@ TEST(LayoutKeepsRules, SpacingByTheFreeTestAndAnglesByThePart) {
 
 // A search whose callback applies the next change of `changes` after each
 // iteration (the i-th change after iteration i + 1), as a pause would, and
-// answers `answer`, with what each callback saw as the best so far.
+// answers `answer`, with what each callback saw as the iteration's best and
+// the best so far.
 struct Changed {
     plv::IterativeNestingResult result;
     std::vector<plv::NestingResult> best_seen;
+    std::vector<plv::NestingResult> iteration_best_seen;
 };
 struct Change {
     double spacing;
@@ -77,9 +81,11 @@ struct Change {
 Changed search_on(const plv::Sheet& sheet, const std::vector<plv::Part>& parts, plv::IterativeNestingOptions o,
                   const std::vector<Change>& changes, bool answer) {
     Changed out;
-    const plv::ProgressCallback progress = [&](const plv::IterationStats& stats, const plv::NestingResult&,
+    const plv::ProgressCallback progress = [&](const plv::IterationStats& stats,
+                                               const plv::NestingResult& iteration_best,
                                                const plv::NestingResult& best) {
         out.best_seen.push_back(best);
+        out.iteration_best_seen.push_back(iteration_best);
         const auto i = static_cast<std::size_t>(stats.iteration - 1);
         if (i < changes.size()) {
             o.spacing = changes[i].spacing;
@@ -276,6 +282,124 @@ TEST(SearchRulesChange, TheCallbacksVerdictOnTheBestStands) {
         } else {
             EXPECT_TRUE(plv::find_spacing_violations(r.result, 20).empty());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 200 copies that fit the sheet only lying (an array at 90 degrees), among
+// parts placed one by one: with rotation taken away there is no array, and
+// the search takes the job on.
+std::vector<plv::Part> upright_among(std::vector<plv::Part> parts) {
+    parts.insert(parts.begin(), rect_part("upright", 1000, 1600, 200));
+    return parts;
+}
+const std::vector<plv::Part> kUprightAmongOthers = upright_among(mixed_job(8));
+
+plv::IterativeNestingOptions takeover_job(int iterations) {
+    plv::IterativeNestingOptions o = array_job(5);
+    o.iterations = iterations;
+    o.population = 3;
+    o.shuffle_percent = 30;
+    return o;
+}
+
+// The search that takes over from array layouts is, iteration by iteration,
+// the search of a run started under the rules in force: the same layouts
+// handed to the callback and the same records (its saving measured from its
+// own first layout too), only numbered on from the array layouts.
+TEST(SearchRulesChange, ASearchThatTakesOverStartsAsAFreshOne) {
+    const std::vector<double> four{0, 90, 180, 270};
+    const struct {
+        const char* what;
+        std::vector<Change> changes;
+        std::int32_t optimization;
+    } cases[] = {
+        {"after the first array layout", {{5, {0}}}, plv::OptimizationType::bounding_box},
+        {"after an array made again", {{10, four}, {10, {0}}}, plv::OptimizationType::bounding_box},
+        {"narrowing the sheet per candidate", {{5, {0}}}, plv::OptimizationType::compact_area},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plv::IterativeNestingOptions o = takeover_job(6);
+        o.optimization = c.optimization;
+        const Changed taken = search_with_changes(kUprightAmongOthers, o, c.changes);
+        const std::size_t arrays = c.changes.size();  // layouts made before the search
+        ASSERT_EQ(taken.result.history.size(), 6u);
+        ASSERT_TRUE(taken.result.history[arrays - 1].candidates.empty()) << "the last array layout";
+
+        plv::IterativeNestingOptions fresh_options = o;
+        fresh_options.spacing = c.changes.back().spacing;
+        fresh_options.rotations = c.changes.back().rotations;
+        fresh_options.iterations = static_cast<int>(6 - arrays);
+        const Changed fresh = search_with_changes(kUprightAmongOthers, fresh_options, {});
+        ASSERT_EQ(fresh.result.history.size(), 6 - arrays);
+        ASSERT_EQ(fresh.result.history[0].candidates.size(), 2u) << "a search from the start";
+
+        for (std::size_t j = 0; j < fresh.result.history.size(); ++j) {
+            SCOPED_TRACE(j);
+            const plv::IterationStats& t = taken.result.history[arrays + j];
+            const plv::IterationStats& f = fresh.result.history[j];
+            EXPECT_EQ(t.iteration, static_cast<int>(arrays + j + 1));
+            EXPECT_EQ(places(taken.iteration_best_seen[arrays + j]), places(fresh.iteration_best_seen[j]));
+            EXPECT_EQ(places(taken.best_seen[arrays + j]), places(fresh.best_seen[j]));
+            expect_same_record(t, f);
+        }
+        EXPECT_EQ(places(taken.result.result), places(fresh.result.result));
+    }
+}
+
+// After a change that gives up the best, the saving is measured from the
+// first layout made under the rules in force, so copies that the new rules
+// leave out never count as a saving; a best that keeps the new rules keeps
+// the first iteration as the measure.
+TEST(SearchRulesChange, TheSavingIsMeasuredFromTheFirstLayoutUnderTheRulesInForce) {
+    // "tall" fits the 1000 x 400 sheet only turned.
+    std::vector<plv::Part> tall = mixed_job(3);
+    tall.push_back(rect_part("tall", 100, 500, 3));
+    const std::vector<plv::Part> plates{rect_part("plate", 120, 80, 12), rect_part("tab", 60, 40, 6)};
+    // "rail" fits the 3000 x 1500 sheet only lying, beside an array part.
+    const std::vector<plv::Part> arrays{rect_part("slab", 100, 50, 300), rect_part("rail", 1600, 60, 3)};
+    const std::vector<double> four{0, 90, 180, 270};
+    const struct {
+        const char* what;
+        std::vector<plv::Part> parts;
+        plv::Sheet sheet;
+        plv::IterativeNestingOptions options;
+        std::vector<Change> changes;  // the last one is the change looked at
+        std::size_t measure;          // the record whose iteration best is the first layout
+        std::size_t left_out;         // copies the change leaves without a place
+    } cases[] = {
+        {"search, a part no longer turns", tall, {1000, 400}, search(6), {{0, four}, {0, {0}}}, 2, 3},
+        {"search, wider spacing", plates, {1000, 1000}, search(6), {{0, four}, {20, four}}, 2, 0},
+        {"search, narrower spacing keeps the best", plates, {1000, 1000}, [] {
+             plv::IterativeNestingOptions o = search(6);
+             o.spacing = 20;
+             return o;
+         }(), {{20, four}, {10, four}}, 0, 0},
+        {"arrays made again, a part no longer lies", arrays, {3000, 1500}, array_job(5), {{5, {90}}}, 1, 3},
+        {"search taking over from arrays", kUprightAmongOthers, {3000, 1500}, takeover_job(6), {{5, {0}}}, 1, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Changed r = search_on(c.sheet, c.parts, c.options, c.changes, true);
+        const std::vector<plv::IterationStats>& h = r.result.history;
+        const std::size_t after = c.changes.size();  // the first record under the last change
+        ASSERT_GT(h.size(), after);
+        EXPECT_EQ(r.best_seen[after].unplaced.size(), c.left_out);
+        if (c.left_out > 0) {
+            ASSERT_LT(h[after].best_score, h[0].best_score) << "copies left out shrink the layout";
+        }
+        // A search improves after the change, so that what it is measured
+        // from shows.
+        if (c.measure == after && h.size() > after + 1) {
+            ASSERT_LT(h.back().best_score, h[after].best_score);
+        }
+        const double first = h[c.measure].iteration_best_score;
+        for (std::size_t i = after; i < h.size(); ++i)
+            EXPECT_EQ(h[i].improvement, std::max(first - h[i].best_score, 0.0)) << "record " << i;
     }
 }
 
