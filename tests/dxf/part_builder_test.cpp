@@ -415,6 +415,11 @@ TEST(DxfChaining, OutlineEndsWhereItComesBackToItsStart) {
         {"strips edge to edge", strips, {1000, 999.85}},
         // Short entities at the start: the chain is no more than a stub there
         // and goes on.
+        // Short entities left where the outline came back to its start make
+        // a loop within the tolerance of one spot: no outline.
+        {"a speck left at the start",
+         square + std::vector<Ring>{seg(0, 0, 0.05, 0), seg(0.05, 0, 0.05, 0.05), seg(0.05, 0.05, 0.01, 0.02)},
+         {10000}},
         {"stubs at the start",
          {seg(0, 0, 0.05, 0), seg(0.05, 0, 0.1, 0), seg(0.1, 0, 100, 0), seg(100, 0, 100, 100), seg(100, 100, 0, 100),
           seg(0, 100, 0, 0)},
