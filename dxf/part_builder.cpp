@@ -49,6 +49,56 @@ struct End {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+geom::BoundingBox point_box(const geom::Point& p) { return geom::BoundingBox{p.x, p.y, p.x, p.y}; }
+
+// The distance from p to the nearest point of the box (0 inside it).
+double distance_to_box(const geom::BoundingBox& box, const geom::Point& p) {
+    const double nx = std::max({box.min_x - p.x, p.x - box.max_x, 0.0});
+    const double ny = std::max({box.min_y - p.y, p.y - box.max_y, 0.0});
+    return geom::point_distance(geom::Point{nx, ny}, geom::Point{0.0, 0.0});
+}
+
+// A node of a tree of boxes over a range of items.
+struct BoxNode {
+    geom::BoundingBox box;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t left = kNone;
+    std::uint32_t right = kNone;
+    std::uint32_t parent = kNone;
+};
+
+// Builds the tree over items[begin, end), root first: each node takes the box
+// of its items (add_to_box) and, above leaf_size items, is split at the
+// median of their centres along its wider side, so that the depth stays near
+// log2 of the count, far below the look-ups' stack size. Returns the node.
+template <class Item, class AddToBox, class Centre>
+std::uint32_t build_box_tree(std::vector<BoxNode>& nodes, std::vector<Item>& items, std::uint32_t begin,
+                             std::uint32_t end, std::uint32_t parent, std::uint32_t leaf_size,
+                             const AddToBox& add_to_box, const Centre& centre) {
+    const auto id = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    BoxNode node;
+    node.begin = begin;
+    node.end = end;
+    node.parent = parent;
+    for (std::uint32_t e = begin; e < end; ++e) add_to_box(node.box, items[e]);
+    if (end - begin > leaf_size) {
+        const std::uint32_t mid = begin + (end - begin) / 2;
+        const bool by_x = node.box.max_x - node.box.min_x >= node.box.max_y - node.box.min_y;
+        std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
+                         [&centre, by_x](const Item& a, const Item& b) {
+                             const geom::Point ca = centre(a);
+                             const geom::Point cb = centre(b);
+                             return by_x ? ca.x < cb.x : ca.y < cb.y;
+                         });
+        node.left = build_box_tree(nodes, items, begin, mid, id, leaf_size, add_to_box, centre);
+        node.right = build_box_tree(nodes, items, mid, end, id, leaf_size, add_to_box, centre);
+    }
+    nodes[id] = node;
+    return id;
+}
+
 // Ends in a k-d tree built once by median splits, every node with the box of
 // its ends and the smallest pending chain index below it. A look-up goes down
 // the child with the smaller index first, skips every subtree whose box is
@@ -63,7 +113,18 @@ public:
         if (ends_.empty()) return;
         leaf_of_.assign(2 * chains, kNone);
         nodes_.reserve(2 * (ends_.size() / kLeafSize + 1));
-        build(0, static_cast<std::uint32_t>(ends_.size()), kNone);
+        build_box_tree(
+            nodes_, ends_, 0, static_cast<std::uint32_t>(ends_.size()), kNone, kLeafSize,
+            [](geom::BoundingBox& box, const End& e) { box = geom::box_union(box, point_box(geom::Point{e.x, e.y})); },
+            [](const End& e) { return geom::Point{e.x, e.y}; });
+        min_pending_.assign(nodes_.size(), kNone);
+        for (std::uint32_t id = 0; id < nodes_.size(); ++id) {
+            const BoxNode& node = nodes_[id];
+            for (std::uint32_t e = node.begin; e < node.end; ++e) {
+                min_pending_[id] = std::min(min_pending_[id], ends_[e].slot / 2);
+                if (node.left == kNone) leaf_of_[ends_[e].slot] = id;
+            }
+        }
     }
 
     // Lowers best to the smallest pending chain index below it with an end
@@ -74,20 +135,19 @@ public:
         std::size_t top = 0;
         stack[top++] = 0;
         while (top > 0) {
-            const Node& node = nodes_[stack[--top]];
-            if (node.min_pending >= best) continue;
+            const std::uint32_t id = stack[--top];
+            const BoxNode& node = nodes_[id];
+            if (min_pending_[id] >= best) continue;
             ++steps;
             // The distance from p to the nearest and to the farthest point of
             // the box; rounding is monotone, so no end of the box is nearer
             // than the first and none is farther than the second.
-            const double nx = std::max({node.box.min_x - p.x, p.x - node.box.max_x, 0.0});
-            const double ny = std::max({node.box.min_y - p.y, p.y - node.box.max_y, 0.0});
-            if (geom::point_distance(geom::Point{nx, ny}, geom::Point{0.0, 0.0}) > tol) continue;
+            if (distance_to_box(node.box, p) > tol) continue;
             const double fx = std::max(node.box.max_x - p.x, p.x - node.box.min_x);
             const double fy = std::max(node.box.max_y - p.y, p.y - node.box.min_y);
             if (geom::point_distance(geom::Point{fx, fy}, geom::Point{0.0, 0.0}) <= tol) {
                 // Every end of the box is within tol: its smallest pending chain is it.
-                best = node.min_pending;
+                best = min_pending_[id];
                 continue;
             }
             if (node.left == kNone) {
@@ -101,7 +161,7 @@ public:
                 continue;
             }
             // Pushed last, popped first: the child that may hold the smaller index.
-            const bool left_first = nodes_[node.left].min_pending <= nodes_[node.right].min_pending;
+            const bool left_first = min_pending_[node.left] <= min_pending_[node.right];
             stack[top++] = left_first ? node.right : node.left;
             stack[top++] = left_first ? node.left : node.right;
         }
@@ -113,66 +173,28 @@ public:
         for (std::size_t slot = 2 * chain; slot < 2 * chain + 2; ++slot) {
             std::uint32_t n = leaf_of_[slot];
             if (n == kNone) continue;
-            Node& leaf = nodes_[n];
-            leaf.min_pending = kNone;
+            const BoxNode& leaf = nodes_[n];
+            min_pending_[n] = kNone;
             for (std::uint32_t e = leaf.begin; e < leaf.end; ++e) {
                 const std::uint32_t c = ends_[e].slot / 2;
-                if ((*pending_)[c]) leaf.min_pending = std::min(leaf.min_pending, c);
+                if ((*pending_)[c]) min_pending_[n] = std::min(min_pending_[n], c);
             }
             for (n = leaf.parent; n != kNone; n = nodes_[n].parent) {
-                Node& up = nodes_[n];
-                const std::uint32_t m = std::min(nodes_[up.left].min_pending, nodes_[up.right].min_pending);
-                if (m == up.min_pending) break;
-                up.min_pending = m;
+                const BoxNode& up = nodes_[n];
+                const std::uint32_t m = std::min(min_pending_[up.left], min_pending_[up.right]);
+                if (m == min_pending_[n]) break;
+                min_pending_[n] = m;
             }
         }
     }
 
 private:
     static constexpr std::uint32_t kLeafSize = 8;
-    struct Node {
-        geom::BoundingBox box;
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-        std::uint32_t left = kNone;
-        std::uint32_t right = kNone;
-        std::uint32_t parent = kNone;
-        std::uint32_t min_pending = kNone;
-    };
-
-    // Split at the median of the wider side: the depth stays near log2 of
-    // the number of ends, far below the look-up's stack size.
-    std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::uint32_t parent) {
-        const auto id = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.emplace_back();
-        Node node;
-        node.begin = begin;
-        node.end = end;
-        node.parent = parent;
-        for (std::uint32_t e = begin; e < end; ++e) {
-            node.box.min_x = std::min(node.box.min_x, ends_[e].x);
-            node.box.max_x = std::max(node.box.max_x, ends_[e].x);
-            node.box.min_y = std::min(node.box.min_y, ends_[e].y);
-            node.box.max_y = std::max(node.box.max_y, ends_[e].y);
-            node.min_pending = std::min(node.min_pending, ends_[e].slot / 2);
-        }
-        if (end - begin <= kLeafSize) {
-            for (std::uint32_t e = begin; e < end; ++e) leaf_of_[ends_[e].slot] = id;
-        } else {
-            const std::uint32_t mid = begin + (end - begin) / 2;
-            const bool by_x = node.box.max_x - node.box.min_x >= node.box.max_y - node.box.min_y;
-            std::nth_element(ends_.begin() + begin, ends_.begin() + mid, ends_.begin() + end,
-                             [by_x](const End& a, const End& b) { return by_x ? a.x < b.x : a.y < b.y; });
-            node.left = build(begin, mid, id);
-            node.right = build(mid, end, id);
-        }
-        nodes_[id] = node;
-        return id;
-    }
 
     const std::vector<char>* pending_;
     std::vector<End> ends_;
-    std::vector<Node> nodes_;
+    std::vector<BoxNode> nodes_;
+    std::vector<std::uint32_t> min_pending_;  // per node: the smallest pending chain below it
     std::vector<std::uint32_t> leaf_of_;
 };
 
@@ -435,7 +457,6 @@ public:
     }
 
 private:
-    static geom::BoundingBox point_box(const geom::Point& p) { return geom::BoundingBox{p.x, p.y, p.x, p.y}; }
     void extend(const geom::Point& p) { rest_ = geom::box_union(rest_, point_box(p)); }
 
     std::vector<geom::Point> front_;  // reversed
@@ -475,15 +496,23 @@ bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& cont
 // only those whose boxes agree are read point by point, each point against a
 // tree of the other's segments.
 
-// The segments of a ring in boxes split at the median, so that a point finds
-// a segment within tol of it by opening only the boxes within tol.
+// The segments of a ring in a tree of boxes, so that a point finds a segment
+// within tol of it by opening only the boxes within tol.
 class SegmentTree {
 public:
     explicit SegmentTree(const geom::Ring& ring) : ring_(ring) {
         const auto segments = static_cast<std::uint32_t>(ring.size() > 1 ? ring.size() - 1 : 0);
         order_.resize(segments);
         for (std::uint32_t i = 0; i < segments; ++i) order_[i] = i;
-        if (segments > 0) build(0, segments);
+        if (segments == 0) return;
+        build_box_tree(
+            nodes_, order_, 0, segments, kNone, kLeafSize,
+            [&ring](geom::BoundingBox& box, std::uint32_t s) {
+                box = geom::box_union(geom::box_union(box, point_box(ring[s])), point_box(ring[s + 1]));
+            },
+            [&ring](std::uint32_t s) {
+                return geom::Point{0.5 * ring[s].x + 0.5 * ring[s + 1].x, 0.5 * ring[s].y + 0.5 * ring[s + 1].y};
+            });
     }
 
     bool near(const geom::Point& p, double tol, std::size_t& steps) const {
@@ -492,9 +521,9 @@ public:
         std::size_t top = 0;
         stack[top++] = 0;
         while (top > 0) {
-            const Node& node = nodes_[stack[--top]];
+            const BoxNode& node = nodes_[stack[--top]];
             ++steps;
-            if (box_distance(node.box, p) > tol) continue;
+            if (distance_to_box(node.box, p) > tol) continue;
             if (node.left == kNone) {
                 for (std::uint32_t e = node.begin; e < node.end; ++e) {
                     ++steps;
@@ -505,7 +534,7 @@ public:
             }
             // The nearer child is pushed last, so read first.
             const bool left_nearer =
-                box_distance(nodes_[node.left].box, p) <= box_distance(nodes_[node.right].box, p);
+                distance_to_box(nodes_[node.left].box, p) <= distance_to_box(nodes_[node.right].box, p);
             stack[top++] = left_nearer ? node.right : node.left;
             stack[top++] = left_nearer ? node.left : node.right;
         }
@@ -514,55 +543,10 @@ public:
 
 private:
     static constexpr std::uint32_t kLeafSize = 8;
-    struct Node {
-        geom::BoundingBox box;
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-        std::uint32_t left = kNone;
-        std::uint32_t right = kNone;
-    };
-
-    static double box_distance(const geom::BoundingBox& box, const geom::Point& p) {
-        const double nx = std::max({box.min_x - p.x, p.x - box.max_x, 0.0});
-        const double ny = std::max({box.min_y - p.y, p.y - box.max_y, 0.0});
-        return geom::point_distance(geom::Point{nx, ny}, geom::Point{0.0, 0.0});
-    }
-
-    geom::Point centre(std::uint32_t s) const {
-        return geom::Point{0.5 * ring_[s].x + 0.5 * ring_[s + 1].x, 0.5 * ring_[s].y + 0.5 * ring_[s + 1].y};
-    }
-
-    // Split at the median of the wider side: the depth stays near log2 of
-    // the number of segments, far below the look-up's stack size.
-    std::uint32_t build(std::uint32_t begin, std::uint32_t end) {
-        const auto id = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.emplace_back();
-        Node node;
-        node.begin = begin;
-        node.end = end;
-        for (std::uint32_t e = begin; e < end; ++e) {
-            const std::uint32_t s = order_[e];
-            node.box = geom::box_union(node.box, geom::BoundingBox{ring_[s].x, ring_[s].y, ring_[s].x, ring_[s].y});
-            node.box = geom::box_union(
-                node.box, geom::BoundingBox{ring_[s + 1].x, ring_[s + 1].y, ring_[s + 1].x, ring_[s + 1].y});
-        }
-        if (end - begin > kLeafSize) {
-            const std::uint32_t mid = begin + (end - begin) / 2;
-            const bool by_x = node.box.max_x - node.box.min_x >= node.box.max_y - node.box.min_y;
-            std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
-                             [this, by_x](std::uint32_t a, std::uint32_t b) {
-                                 return by_x ? centre(a).x < centre(b).x : centre(a).y < centre(b).y;
-                             });
-            node.left = build(begin, mid);
-            node.right = build(mid, end);
-        }
-        nodes_[id] = node;
-        return id;
-    }
 
     const geom::Ring& ring_;
     std::vector<std::uint32_t> order_;
-    std::vector<Node> nodes_;
+    std::vector<BoxNode> nodes_;
 };
 
 // Every point of the ring (its closing point aside) within tol of the
