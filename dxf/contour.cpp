@@ -50,19 +50,27 @@ geom::Ring clean_ring(geom::Ring ring) {
     return ring;
 }
 
-double contour_area(const geom::Ring& ring) {
-    const double area = geom::ring_area(ring);
+namespace {
+
+// Each product of the shoelace sum is rounded, and so is every addition: the
+// sum is off by at most (n + 1) half-ulps of the sum of the products' sizes.
+double shoelace_rounding(const geom::Ring& ring) {
     const std::size_t n = ring.size();
-    if (n < 3) return area;
-    // Each product of the sum is rounded, and so is every addition: the sum
-    // is off by at most (n + 1) half-ulps of the sum of the products' sizes.
     double size = 0.0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         size += std::abs(ring[i].x * ring[i + 1].y) + std::abs(ring[i + 1].x * ring[i].y);
     }
     size += std::abs(ring[n - 1].x * ring[0].y) + std::abs(ring[0].x * ring[n - 1].y);
-    const double bound = static_cast<double>(n + 1) * 0x1p-53 * size;
-    if (bound <= 0x1p-10 * 2.0 * area) return area;
+    return static_cast<double>(n + 1) * 0x1p-53 * size;
+}
+
+}  // namespace
+
+double contour_area(const geom::Ring& ring) {
+    const double area = geom::ring_area(ring);
+    const std::size_t n = ring.size();
+    if (n < 3) return area;
+    if (shoelace_rounding(ring) <= 0x1p-10 * 2.0 * area) return area;
     // The differences from a point of the ring's own box are exact, as long
     // as the ring's size is small beside its distance from the origin.
     const geom::BoundingBox box = geom::ring_bounds(ring);
@@ -72,6 +80,9 @@ double contour_area(const geom::Ring& ring) {
         p.y -= box.min_y;
     }
     const double near_area = geom::ring_area(near_origin);
+    // No more than the rounding there: an outline that goes out and back
+    // along itself encloses nothing.
+    if (2.0 * near_area <= shoelace_rounding(near_origin)) return 0.0;
     // The bound is the worst case; where the area itself agrees, it stands.
     return std::abs(area - near_area) <= 0x1p-10 * near_area ? area : near_area;
 }

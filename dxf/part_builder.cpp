@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace plv {
 namespace {
@@ -47,6 +49,56 @@ struct End {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+geom::BoundingBox point_box(const geom::Point& p) { return geom::BoundingBox{p.x, p.y, p.x, p.y}; }
+
+// The distance from p to the nearest point of the box (0 inside it).
+double distance_to_box(const geom::BoundingBox& box, const geom::Point& p) {
+    const double nx = std::max({box.min_x - p.x, p.x - box.max_x, 0.0});
+    const double ny = std::max({box.min_y - p.y, p.y - box.max_y, 0.0});
+    return geom::point_distance(geom::Point{nx, ny}, geom::Point{0.0, 0.0});
+}
+
+// A node of a tree of boxes over a range of items.
+struct BoxNode {
+    geom::BoundingBox box;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t left = kNone;
+    std::uint32_t right = kNone;
+    std::uint32_t parent = kNone;
+};
+
+// Builds the tree over items[begin, end), root first: each node takes the box
+// of its items (add_to_box) and, above leaf_size items, is split at the
+// median of their centres along its wider side, so that the depth stays near
+// log2 of the count, far below the look-ups' stack size. Returns the node.
+template <class Item, class AddToBox, class Centre>
+std::uint32_t build_box_tree(std::vector<BoxNode>& nodes, std::vector<Item>& items, std::uint32_t begin,
+                             std::uint32_t end, std::uint32_t parent, std::uint32_t leaf_size,
+                             const AddToBox& add_to_box, const Centre& centre) {
+    const auto id = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    BoxNode node;
+    node.begin = begin;
+    node.end = end;
+    node.parent = parent;
+    for (std::uint32_t e = begin; e < end; ++e) add_to_box(node.box, items[e]);
+    if (end - begin > leaf_size) {
+        const std::uint32_t mid = begin + (end - begin) / 2;
+        const bool by_x = node.box.max_x - node.box.min_x >= node.box.max_y - node.box.min_y;
+        std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
+                         [&centre, by_x](const Item& a, const Item& b) {
+                             const geom::Point ca = centre(a);
+                             const geom::Point cb = centre(b);
+                             return by_x ? ca.x < cb.x : ca.y < cb.y;
+                         });
+        node.left = build_box_tree(nodes, items, begin, mid, id, leaf_size, add_to_box, centre);
+        node.right = build_box_tree(nodes, items, mid, end, id, leaf_size, add_to_box, centre);
+    }
+    nodes[id] = node;
+    return id;
+}
+
 // Ends in a k-d tree built once by median splits, every node with the box of
 // its ends and the smallest pending chain index below it. A look-up goes down
 // the child with the smaller index first, skips every subtree whose box is
@@ -61,7 +113,18 @@ public:
         if (ends_.empty()) return;
         leaf_of_.assign(2 * chains, kNone);
         nodes_.reserve(2 * (ends_.size() / kLeafSize + 1));
-        build(0, static_cast<std::uint32_t>(ends_.size()), kNone);
+        build_box_tree(
+            nodes_, ends_, 0, static_cast<std::uint32_t>(ends_.size()), kNone, kLeafSize,
+            [](geom::BoundingBox& box, const End& e) { box = geom::box_union(box, point_box(geom::Point{e.x, e.y})); },
+            [](const End& e) { return geom::Point{e.x, e.y}; });
+        min_pending_.assign(nodes_.size(), kNone);
+        for (std::uint32_t id = 0; id < nodes_.size(); ++id) {
+            const BoxNode& node = nodes_[id];
+            for (std::uint32_t e = node.begin; e < node.end; ++e) {
+                min_pending_[id] = std::min(min_pending_[id], ends_[e].slot / 2);
+                if (node.left == kNone) leaf_of_[ends_[e].slot] = id;
+            }
+        }
     }
 
     // Lowers best to the smallest pending chain index below it with an end
@@ -72,20 +135,19 @@ public:
         std::size_t top = 0;
         stack[top++] = 0;
         while (top > 0) {
-            const Node& node = nodes_[stack[--top]];
-            if (node.min_pending >= best) continue;
+            const std::uint32_t id = stack[--top];
+            const BoxNode& node = nodes_[id];
+            if (min_pending_[id] >= best) continue;
             ++steps;
             // The distance from p to the nearest and to the farthest point of
             // the box; rounding is monotone, so no end of the box is nearer
             // than the first and none is farther than the second.
-            const double nx = std::max({node.box.min_x - p.x, p.x - node.box.max_x, 0.0});
-            const double ny = std::max({node.box.min_y - p.y, p.y - node.box.max_y, 0.0});
-            if (geom::point_distance(geom::Point{nx, ny}, geom::Point{0.0, 0.0}) > tol) continue;
+            if (distance_to_box(node.box, p) > tol) continue;
             const double fx = std::max(node.box.max_x - p.x, p.x - node.box.min_x);
             const double fy = std::max(node.box.max_y - p.y, p.y - node.box.min_y);
             if (geom::point_distance(geom::Point{fx, fy}, geom::Point{0.0, 0.0}) <= tol) {
                 // Every end of the box is within tol: its smallest pending chain is it.
-                best = node.min_pending;
+                best = min_pending_[id];
                 continue;
             }
             if (node.left == kNone) {
@@ -99,7 +161,7 @@ public:
                 continue;
             }
             // Pushed last, popped first: the child that may hold the smaller index.
-            const bool left_first = nodes_[node.left].min_pending <= nodes_[node.right].min_pending;
+            const bool left_first = min_pending_[node.left] <= min_pending_[node.right];
             stack[top++] = left_first ? node.right : node.left;
             stack[top++] = left_first ? node.left : node.right;
         }
@@ -111,66 +173,28 @@ public:
         for (std::size_t slot = 2 * chain; slot < 2 * chain + 2; ++slot) {
             std::uint32_t n = leaf_of_[slot];
             if (n == kNone) continue;
-            Node& leaf = nodes_[n];
-            leaf.min_pending = kNone;
+            const BoxNode& leaf = nodes_[n];
+            min_pending_[n] = kNone;
             for (std::uint32_t e = leaf.begin; e < leaf.end; ++e) {
                 const std::uint32_t c = ends_[e].slot / 2;
-                if ((*pending_)[c]) leaf.min_pending = std::min(leaf.min_pending, c);
+                if ((*pending_)[c]) min_pending_[n] = std::min(min_pending_[n], c);
             }
             for (n = leaf.parent; n != kNone; n = nodes_[n].parent) {
-                Node& up = nodes_[n];
-                const std::uint32_t m = std::min(nodes_[up.left].min_pending, nodes_[up.right].min_pending);
-                if (m == up.min_pending) break;
-                up.min_pending = m;
+                const BoxNode& up = nodes_[n];
+                const std::uint32_t m = std::min(min_pending_[up.left], min_pending_[up.right]);
+                if (m == min_pending_[n]) break;
+                min_pending_[n] = m;
             }
         }
     }
 
 private:
     static constexpr std::uint32_t kLeafSize = 8;
-    struct Node {
-        geom::BoundingBox box;
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-        std::uint32_t left = kNone;
-        std::uint32_t right = kNone;
-        std::uint32_t parent = kNone;
-        std::uint32_t min_pending = kNone;
-    };
-
-    // Split at the median of the wider side: the depth stays near log2 of
-    // the number of ends, far below the look-up's stack size.
-    std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::uint32_t parent) {
-        const auto id = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.emplace_back();
-        Node node;
-        node.begin = begin;
-        node.end = end;
-        node.parent = parent;
-        for (std::uint32_t e = begin; e < end; ++e) {
-            node.box.min_x = std::min(node.box.min_x, ends_[e].x);
-            node.box.max_x = std::max(node.box.max_x, ends_[e].x);
-            node.box.min_y = std::min(node.box.min_y, ends_[e].y);
-            node.box.max_y = std::max(node.box.max_y, ends_[e].y);
-            node.min_pending = std::min(node.min_pending, ends_[e].slot / 2);
-        }
-        if (end - begin <= kLeafSize) {
-            for (std::uint32_t e = begin; e < end; ++e) leaf_of_[ends_[e].slot] = id;
-        } else {
-            const std::uint32_t mid = begin + (end - begin) / 2;
-            const bool by_x = node.box.max_x - node.box.min_x >= node.box.max_y - node.box.min_y;
-            std::nth_element(ends_.begin() + begin, ends_.begin() + mid, ends_.begin() + end,
-                             [by_x](const End& a, const End& b) { return by_x ? a.x < b.x : a.y < b.y; });
-            node.left = build(begin, mid, id);
-            node.right = build(mid, end, id);
-        }
-        nodes_[id] = node;
-        return id;
-    }
 
     const std::vector<char>* pending_;
     std::vector<End> ends_;
-    std::vector<Node> nodes_;
+    std::vector<BoxNode> nodes_;
+    std::vector<std::uint32_t> min_pending_;  // per node: the smallest pending chain below it
     std::vector<std::uint32_t> leaf_of_;
 };
 
@@ -197,6 +221,17 @@ std::uint64_t cell_hash(const CellKey& k) {
     h *= 0xBF58476D1CE4E5B9ULL;
     return h ^ (h >> 29);
 }
+
+// The next cell up: the next integer, or far out the next quotient (the
+// ranges hold at most a few of either; an infinite quotient is the last).
+double next_cell(double c) {
+    const double up = c + 1.0;
+    return up > c ? up : std::nextafter(c, HUGE_VAL);
+}
+
+struct CellKeyHash {
+    std::size_t operator()(const CellKey& k) const { return static_cast<std::size_t>(cell_hash(k)); }
+};
 
 // Chain ends by grid cell (cells of twice the tolerance), built once: an
 // open-addressing table from cell to a slice of one end array, each slice in
@@ -319,13 +354,6 @@ private:
         bool crowded = false;
     };
 
-    // The next cell up: the next integer, or far out the next quotient (the
-    // ranges hold at most a few of either; an infinite quotient is the last).
-    static double next_cell(double c) {
-        const double up = c + 1.0;
-        return up > c ? up : std::nextafter(c, HUGE_VAL);
-    }
-
     std::uint32_t find(const CellKey& k) const {
         const std::uint64_t h = cell_hash(k);
         const auto tag = static_cast<std::uint32_t>(h >> 32);
@@ -379,18 +407,24 @@ private:
 
 // The chain being built: points put in front are kept reversed in one
 // vector, the rest in another, so joins at either end cost only the points
-// they add. Both vectors are reused from chain to chain.
+// they add. Both vectors are reused from chain to chain. Only the first point
+// is ever dropped (a join at the front replaces it by the other chain's end),
+// so the box of the points after it only grows, and with the first point it
+// is the chain's box.
 class GrowingChain {
 public:
     void reset(const geom::Ring& first) {
         front_.clear();
         back_.assign(first.begin(), first.end());
         skip_ = 0;
+        rest_ = geom::BoundingBox{};
+        for (std::size_t i = 1; i < back_.size(); ++i) extend(back_[i]);
     }
     const geom::Point& first() const { return front_.empty() ? back_[skip_] : front_.back(); }
     const geom::Point& last() const { return back_.size() > skip_ ? back_.back() : front_.front(); }
     template <class It>
     void append(It b, It e) {
+        for (It i = b; i != e; ++i) extend(*i);
         back_.insert(back_.end(), b, e);
     }
     void drop_first() {
@@ -400,10 +434,22 @@ public:
             ++skip_;
         }
     }
-    // Puts the range in front, keeping its order.
+    // Puts the range in front, keeping its order; its first point becomes
+    // the chain's first.
     template <class It>
     void prepend(It b, It e) {
-        while (e != b) front_.push_back(*--e);
+        while (e != b) {
+            front_.push_back(*--e);
+            if (e != b) extend(*e);
+        }
+    }
+    // The chain has come back within tol of where it began, and is more than
+    // a stub near its start (its box diagonal beyond twice tol): an outline
+    // ends there, whatever else meets its ends.
+    bool back_at_start(double tol) const {
+        if (!(geom::point_distance(first(), last()) <= tol)) return false;
+        const geom::BoundingBox box = geom::box_union(rest_, point_box(first()));
+        return std::hypot(box.width(), box.height()) > 2.0 * tol;
     }
     void copy_to(geom::Ring& out) const {
         out.assign(front_.rbegin(), front_.rend());
@@ -411,27 +457,106 @@ public:
     }
 
 private:
+    void extend(const geom::Point& p) { rest_ = geom::box_union(rest_, point_box(p)); }
+
     std::vector<geom::Point> front_;  // reversed
     std::vector<geom::Point> back_;
     std::size_t skip_ = 0;  // points dropped from the start of back_
+    geom::BoundingBox rest_;  // box of every point after the first
 };
 
 // A finished chain becomes a contour when its ends meet, or nearly meet for
-// its size; its last point is replaced by its first.
+// its size; its last point is replaced by its first. A chain no larger than
+// a stub (box diagonal within twice tol) lies within tol of its box's centre:
+// one point to the join rule, no outline (short entities left over where an
+// outline came back to its start).
 bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& contour) {
     if (chain.size() < 4) return false;
+    const geom::BoundingBox box = geom::ring_bounds(chain);
+    const double diagonal = std::hypot(box.width(), box.height());
+    if (diagonal <= 2.0 * tol) return false;
     const double gap = geom::point_distance(chain.front(), chain.back());
     bool closable = gap <= tol;
     if (!closable) {
         double length = 0.0;
         for (std::size_t i = 1; i < chain.size(); ++i) length += geom::point_distance(chain[i - 1], chain[i]);
-        const geom::BoundingBox box = geom::ring_bounds(chain);
-        const double diagonal = std::hypot(box.width(), box.height());
         closable = length > 1e-6 && gap <= std::max(tol, std::min(diagonal * 0.08, std::min(length * 0.025, widest_gap)));
     }
     if (!closable) return false;
     chain.back() = chain.front();
     return make_contour(std::move(chain), contour, tol);
+}
+
+// ---- Repeated outlines --------------------------------------------------------
+//
+// An outline repeats another when every point of each lies within tol of the
+// other's outline, whatever the start or direction of either. Their boxes
+// then differ by at most tol on every side, so the outlines kept so far are
+// found by the cell (twice tol wide) of their box's lower left corner, and
+// only those whose boxes agree are read point by point, each point against a
+// tree of the other's segments.
+
+// The segments of a ring in a tree of boxes, so that a point finds a segment
+// within tol of it by opening only the boxes within tol.
+class SegmentTree {
+public:
+    explicit SegmentTree(const geom::Ring& ring) : ring_(ring) {
+        const auto segments = static_cast<std::uint32_t>(ring.size() > 1 ? ring.size() - 1 : 0);
+        order_.resize(segments);
+        for (std::uint32_t i = 0; i < segments; ++i) order_[i] = i;
+        if (segments == 0) return;
+        build_box_tree(
+            nodes_, order_, 0, segments, kNone, kLeafSize,
+            [&ring](geom::BoundingBox& box, std::uint32_t s) {
+                box = geom::box_union(geom::box_union(box, point_box(ring[s])), point_box(ring[s + 1]));
+            },
+            [&ring](std::uint32_t s) {
+                return geom::Point{0.5 * ring[s].x + 0.5 * ring[s + 1].x, 0.5 * ring[s].y + 0.5 * ring[s + 1].y};
+            });
+    }
+
+    bool near(const geom::Point& p, double tol, std::size_t& steps) const {
+        if (nodes_.empty()) return false;
+        std::uint32_t stack[128];
+        std::size_t top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const BoxNode& node = nodes_[stack[--top]];
+            ++steps;
+            if (distance_to_box(node.box, p) > tol) continue;
+            if (node.left == kNone) {
+                for (std::uint32_t e = node.begin; e < node.end; ++e) {
+                    ++steps;
+                    const std::uint32_t s = order_[e];
+                    if (geom::point_segment_distance(p, ring_[s], ring_[s + 1]) <= tol) return true;
+                }
+                continue;
+            }
+            // The nearer child is pushed last, so read first.
+            const bool left_nearer =
+                distance_to_box(nodes_[node.left].box, p) <= distance_to_box(nodes_[node.right].box, p);
+            stack[top++] = left_nearer ? node.right : node.left;
+            stack[top++] = left_nearer ? node.left : node.right;
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::uint32_t kLeafSize = 8;
+
+    const geom::Ring& ring_;
+    std::vector<std::uint32_t> order_;
+    std::vector<BoxNode> nodes_;
+};
+
+// Every point of the ring (its closing point aside) within tol of the
+// other outline.
+bool all_points_near(const geom::Ring& ring, const SegmentTree& other, double tol, std::size_t& steps) {
+    const std::size_t count = ring.size() > 1 ? ring.size() - 1 : ring.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!other.near(ring[i], tol, steps)) return false;
+    }
+    return true;
 }
 
 // ---- Classification ---------------------------------------------------------
@@ -511,7 +636,8 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
         grid.remove(first_pending);
         cur.reset(chains[first_pending]);
 
-        for (;;) {
+        // A chain that is already closed when taken ends there too.
+        while (!cur.back_at_start(tol)) {
             std::size_t best = n;
             grid.find(cur.last(), best, steps);
             grid.find(cur.first(), best, steps);
@@ -541,6 +667,75 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
     }
     if (lookup_steps != nullptr) *lookup_steps = steps;
     return contours;
+}
+
+std::size_t drop_repeated_outlines(std::vector<Contour>& contours, double tol, std::size_t* work) {
+    const std::size_t n = contours.size();
+    std::vector<geom::BoundingBox> boxes(n);
+    for (std::size_t i = 0; i < n; ++i) boxes[i] = geom::ring_bounds(contours[i].ring);
+    std::vector<std::unique_ptr<SegmentTree>> trees(n);
+    const auto tree = [&](std::size_t i) -> const SegmentTree& {
+        if (!trees[i]) trees[i] = std::make_unique<SegmentTree>(contours[i].ring);
+        return *trees[i];
+    };
+    // Kept outlines by the cell of their box's lower left corner, each cell a
+    // list through `next`.
+    const double inverse_cell = 1.0 / (2.0 * tol);
+    std::unordered_map<CellKey, std::uint32_t, CellKeyHash> first_in_cell;
+    std::vector<std::uint32_t> next(n, kNone);
+    std::vector<char> keep(n, 1);
+    std::size_t steps = 0;
+    std::size_t dropped = 0;
+    // Widened by half, so that the rounding of a box side cannot hide a repeat.
+    const double reach = 1.5 * tol;
+    const auto agree = [reach](const geom::BoundingBox& a, const geom::BoundingBox& b) {
+        return std::abs(a.min_x - b.min_x) <= reach && std::abs(a.min_y - b.min_y) <= reach &&
+               std::abs(a.max_x - b.max_x) <= reach && std::abs(a.max_y - b.max_y) <= reach;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const geom::BoundingBox& box = boxes[i];
+        // An outline that is not finite repeats nothing, and nothing repeats it.
+        if (!box.is_finite()) continue;
+        const double x0 = cell_of(box.min_x - reach, inverse_cell), x1 = cell_of(box.min_x + reach, inverse_cell);
+        const double y0 = cell_of(box.min_y - reach, inverse_cell), y1 = cell_of(box.min_y + reach, inverse_cell);
+        bool repeated = false;
+        for (double x = x0; !repeated; x = next_cell(x)) {
+            for (double y = y0; !repeated; y = next_cell(y)) {
+                const auto it = first_in_cell.find(CellKey{x, y});
+                for (std::uint32_t j = it == first_in_cell.end() ? kNone : it->second; j != kNone && !repeated;
+                     j = next[j]) {
+                    ++steps;
+                    repeated = agree(box, boxes[j]) && all_points_near(contours[i].ring, tree(j), tol, steps) &&
+                               all_points_near(contours[j].ring, tree(i), tol, steps);
+                }
+                if (!(y < y1)) break;
+            }
+            if (!(x < x1)) break;
+        }
+        if (repeated) {
+            keep[i] = 0;
+            trees[i].reset();
+            ++dropped;
+            continue;
+        }
+        std::uint32_t& head = first_in_cell
+                                  .try_emplace(CellKey{cell_of(box.min_x, inverse_cell), cell_of(box.min_y, inverse_cell)},
+                                               kNone)
+                                  .first->second;
+        next[i] = head;
+        head = static_cast<std::uint32_t>(i);
+    }
+    if (work != nullptr) *work = steps;
+    if (dropped == 0) return 0;
+    trees.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keep[i]) continue;
+        if (kept != i) contours[kept] = std::move(contours[i]);
+        ++kept;
+    }
+    contours.resize(kept);
+    return dropped;
 }
 
 std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested) {
@@ -641,7 +836,8 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
 }
 
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
-                                      const DxfImportSettings& settings, std::size_t* below_min_area) {
+                                      const DxfImportSettings& settings, std::size_t* below_min_area,
+                                      std::size_t* repeated) {
     std::vector<Contour> contours = std::move(geometry.contours);
     std::vector<Contour> joined;
     try {
@@ -651,6 +847,8 @@ std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::files
     }
     std::vector<geom::Ring>().swap(geometry.open_chains);
     contours.insert(contours.end(), std::make_move_iterator(joined.begin()), std::make_move_iterator(joined.end()));
+    const std::size_t repeats = drop_repeated_outlines(contours, join_distance(settings));
+    if (repeated != nullptr) *repeated = repeats;
     return build_parts(classify_contours(std::move(contours)), file, settings, below_min_area);
 }
 
@@ -669,7 +867,8 @@ std::vector<Part> load_dxf_parts(const std::vector<std::filesystem::path>& input
                 report = &said.back();
             }
             file_parts = parts_from_geometry(std::move(geometry), file, settings,
-                                             report != nullptr ? &report->below_min_area : nullptr);
+                                             report != nullptr ? &report->below_min_area : nullptr,
+                                             report != nullptr ? &report->repeated_outlines : nullptr);
         } catch (const std::bad_alloc&) {
             throw std::runtime_error("Out of memory reading DXF: " + path_to_utf8(file));
         }

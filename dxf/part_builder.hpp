@@ -1,8 +1,9 @@
 #pragma once
 
 // From the chains and contours of a DXF file to the engine's parts: chains
-// are joined end to end and closed, outlines are sorted into outers and
-// holes, and every outer becomes one part named after the file.
+// are joined end to end and closed, an outline drawn more than once counts
+// once, outlines are sorted into outers and holes, and every outer becomes
+// one part named after the file.
 
 #include "dxf/contour.hpp"
 #include "dxf/dxf_reader.hpp"
@@ -22,13 +23,24 @@ struct OuterWithHoles {
 };
 
 // Joins the open chains end to end (within max(join_tolerance, 0.001 mm)) and
-// returns the outlines that close, in the order they were closed. Throws
+// returns the outlines that close, in the order they were closed. A chain
+// ends where it comes back to its own start (unless it is no more than a
+// stub there), also when it is taken closed: what else meets that point
+// starts outlines of its own. Throws
 // DxfTooFarOut (without a path) when a closed outline collapses far out
 // (make_contour). When
 // lookup_steps is given it receives the number of chain ends and boxes of
 // ends that the look-ups examined: the work of the joining, for tests.
 std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double join_tolerance,
                                  std::size_t* lookup_steps = nullptr, double mm_per_unit = 1.0);
+
+// Leaves out every outline that repeats one kept before it in the list:
+// every point of each lies within tol of the other's outline, whatever the
+// start or direction of either (an outline drawn on several layers, a circle
+// drawn twice). The first is kept, the list keeps its order, and the count
+// left out is returned. When work is given it receives the number of
+// candidate outlines, boxes of segments and segments that the test read.
+std::size_t drop_repeated_outlines(std::vector<Contour>& contours, double tol, std::size_t* work = nullptr);
 
 // Sorts the contours by area (largest first, equal areas in list order) and
 // gives every contour without a parent its holes: all contours below it at
@@ -49,9 +61,11 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
                               const DxfImportSettings& settings, std::size_t* below_min_area = nullptr);
 
 // The whole chain for one file's geometry; a geometry moved in is consumed
-// without copying its points.
+// without copying its points. When repeated is given it receives the number
+// of closed outlines left out as repeats of another.
 std::vector<Part> parts_from_geometry(DxfFileGeometry geometry, const std::filesystem::path& file,
-                                      const DxfImportSettings& settings, std::size_t* below_min_area = nullptr);
+                                      const DxfImportSettings& settings, std::size_t* below_min_area = nullptr,
+                                      std::size_t* repeated = nullptr);
 
 // Expands the inputs into DXF files, reads each and returns all their parts
 // in file order. Any error ("DXF input not found: ", "Cannot open DXF: ",

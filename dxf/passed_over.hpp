@@ -38,6 +38,9 @@ struct DxfFileReport {
     std::size_t on_hidden_layers = 0;  // geometry left out on frozen or switched-off layers
     // Part outlines dropped as smaller than the minimum area.
     std::size_t below_min_area = 0;
+    // Closed outlines left out as repeats of another (drawn twice, or on
+    // several layers one over the other).
+    std::size_t repeated_outlines = 0;
 };
 
 }  // namespace plv

@@ -36,14 +36,19 @@ std::string load_notes_text(const std::vector<FileLoadNote>& notes, double input
     std::string text;
     for (const FileLoadNote& note : notes) {
         const std::size_t hidden = note.report.on_hidden_layers;
-        if (!note.report.passed_over.empty() || hidden != 0) {
+        const std::size_t repeated = note.report.repeated_outlines;
+        if (!note.report.passed_over.empty() || hidden != 0 || repeated != 0) {
             text += "Aviso: " + note.path + ": geometria no leida";
             bool first = true;
             for (const auto& [type, count] : note.report.passed_over) {
                 text += (first ? ": " : ", ") + type + " " + std::to_string(count);
                 first = false;
             }
-            if (hidden != 0) text += (first ? " " : "; ") + std::string("en capas ocultas: ") + std::to_string(hidden);
+            if (hidden != 0) {
+                text += (first ? " " : "; ") + std::string("en capas ocultas: ") + std::to_string(hidden);
+                first = false;
+            }
+            if (repeated != 0) text += (first ? ": " : "; ") + std::string("contornos repetidos: ") + std::to_string(repeated);
             text += "\r\n";
         }
         if (note.parts == 0) {

@@ -1,10 +1,11 @@
 #pragma once
 
 // What loading the job list found that the user must hear of, though it is
-// no failure: geometry the reader passed over or left out on hidden layers,
-// a file that gave no part (its copies would vanish without a word) and a
-// drawing whose declared units are not the job's input units. Logged when a
-// run starts, one line per fact.
+// no failure: geometry the reader passed over, left out on hidden layers or
+// counted once for being drawn more than once (closed outlines), a file that
+// gave no part (its copies would vanish without a word) and a drawing whose
+// declared units are not the job's input units. Logged when a run starts,
+// one line per fact.
 
 #include "dxf/passed_over.hpp"
 

@@ -11,7 +11,8 @@ namespace {
 using app::FileLoadNote;
 
 FileLoadNote note(const std::string& path, std::size_t parts, plv::DxfPassedOver passed_over = {},
-                  std::int32_t units = 0, std::int32_t quantity = 1, std::size_t on_hidden_layers = 0) {
+                  std::int32_t units = 0, std::int32_t quantity = 1, std::size_t on_hidden_layers = 0,
+                  std::size_t repeated_outlines = 0) {
     FileLoadNote n;
     n.path = path;
     n.quantity = quantity;
@@ -19,6 +20,7 @@ FileLoadNote note(const std::string& path, std::size_t parts, plv::DxfPassedOver
     n.report.passed_over = std::move(passed_over);
     n.report.declared_units = units;
     n.report.on_hidden_layers = on_hidden_layers;
+    n.report.repeated_outlines = repeated_outlines;
     return n;
 }
 
@@ -43,6 +45,12 @@ TEST(LoadNotes, EachFactIsOneLine) {
          {note("a.dxf", 1, {{"POLYLINE", 12}, {"LWPOLYLINE abierta", 98}}, 0, 1, 3)},
          1.0,
          "Aviso: a.dxf: geometria no leida: LWPOLYLINE abierta 98, POLYLINE 12; en capas ocultas: 3\r\n"},
+        {"repeated outlines", {note("a.dxf", 1, {}, 0, 1, 0, 3)}, 1.0,
+         "Aviso: a.dxf: geometria no leida: contornos repetidos: 3\r\n"},
+        {"left out on hidden layers and repeated", {note("a.dxf", 1, {}, 0, 1, 5, 2)}, 1.0,
+         "Aviso: a.dxf: geometria no leida en capas ocultas: 5; contornos repetidos: 2\r\n"},
+        {"passed over, hidden and repeated", {note("a.dxf", 1, {{"ELLIPSE", 1}}, 0, 1, 5, 2)}, 1.0,
+         "Aviso: a.dxf: geometria no leida: ELLIPSE 1; en capas ocultas: 5; contornos repetidos: 2\r\n"},
         {"no part", {note("a.dxf", 1), note("c.dxf", 0, {}, 0, 7)}, 1.0,
          "Aviso: c.dxf: no dio ninguna pieza cerrada; sus 7 copias pedidas no se anidan.\r\n"},
         {"inches read as millimetres", {note("a.dxf", 1, {}, 1)}, 1.0,
@@ -68,15 +76,16 @@ TEST(LoadNotes, EachFactIsOneLine) {
 }
 
 // Real drawings through the real reader and the process cache: what each
-// passes over or leaves out on hidden layers, whether it gives a part (a
-// drawing whose outlines are all in paper space gives none), and what units
-// it declares.
+// passes over, leaves out on hidden layers or counts once for being drawn
+// again, whether it gives a part (a drawing whose outlines are all in paper
+// space gives none), and what units it declares.
 TEST(LoadNotes, RealDrawingsThroughTheReader) {
     const std::string dir = PLV_TEST_DATA_DIR;
     app::RunSettings settings;
     settings.files = {{dir + "/open_chains.dxf", 2}, {dir + "/dxfp__polylines.dxf", 3}, {dir + "/inch_plate.dxf", 1},
                       {dir + "/block_holes_plate.dxf", 1}, {dir + "/hidden_layers.dxf", 1},
-                      {dir + "/paper_space_only.dxf", 2}, {dir + "/lwpolyline_open_and_arealess.dxf", 1}};
+                      {dir + "/paper_space_only.dxf", 2}, {dir + "/lwpolyline_open_and_arealess.dxf", 1},
+                      {dir + "/repeated_circles.dxf", 1}};
     for (int round = 0; round < 2; ++round) {
         std::vector<FileLoadNote> notes;
         app::load_selected_parts_parallel(settings, &notes);
@@ -90,7 +99,8 @@ TEST(LoadNotes, RealDrawingsThroughTheReader) {
                       dir + "/paper_space_only.dxf: no dio ninguna pieza cerrada; sus 2 copias pedidas no se anidan.\r\n" +
                       "Aviso: " + dir +
                       "/lwpolyline_open_and_arealess.dxf: geometria no leida: LWPOLYLINE abierta 4, LWPOLYLINE "
-                      "cerrada sin area 4\r\n")
+                      "cerrada sin area 4\r\n" +
+                      "Aviso: " + dir + "/repeated_circles.dxf: geometria no leida: contornos repetidos: 5\r\n")
             << round;
     }
 }

@@ -310,12 +310,13 @@ def make_holes_in_holes():
     rows.append(("counterbore_plate.dxf", 1, 8, 9600 - 4 * math.pi * 64, 0.005))
 
     # Closed outlines all below the minimum area of 1 mm2: squares of 0.5 and
-    # 0.8, and a 2 x 2 square with a 1.9 x 1.9 hole (0.39 of material).
+    # 0.8, and a 1.2 x 1.2 square with a 0.7 x 0.7 hole (0.95 of material; its
+    # wall is wider than the join tolerance, so the two are not one outline).
     doc, msp = new_doc()
     msp.add_lwpolyline(rect(0, 0, 0.5, 0.5), close=True)
     msp.add_lwpolyline(rect(10, 0, 0.8, 0.8), close=True)
-    msp.add_lwpolyline(rect(20, 0, 2, 2), close=True)
-    msp.add_lwpolyline(rect(20.05, 0.05, 1.9, 1.9), close=True)
+    msp.add_lwpolyline(rect(20, 0, 1.2, 1.2), close=True)
+    msp.add_lwpolyline(rect(20.25, 0.25, 0.7, 0.7), close=True)
     save(doc, "tiny_outlines.dxf")
     rows.append(("tiny_outlines.dxf", 0, 0, 0.0, 1e-9))
 
@@ -344,6 +345,93 @@ def plate_with_close_holes(msp, k):
     msp.add_circle((2.2 * k, 0.6 * k), 0.4 * k)
     msp.add_lwpolyline([(x * k, y * k) for x, y in rect(3.5, 0, 0.8, 0.5)], close=True)
     msp.add_open_spline([(x * k, y * k) for x, y in BLOB], degree=3)
+
+
+def make_repeated_outlines():
+    """Outlines that end where they come back to their start, and outlines
+    drawn more than once that count once. Every drawing but the spline one is
+    checked against the loop analysis below as well."""
+    rows = []
+    # A 269 x 119 outline drawn on four layers one over the other, as a stack
+    # of laser-cut layers is drawn: each a closed clamped cubic SPLINE (its
+    # corner control points tripled, so its sides are straight), the third
+    # with its control points reversed.
+    doc, msp = new_doc()
+    corners = [(269, 0), (269, 119), (0, 119), (0, 0)]
+    ctrl = [(0, 0)] + [c for c in corners[:-1] for _ in range(3)] + [(0, 0)]
+    for k in range(4):
+        doc.layers.add(f"CAPA_{k + 1}")
+        msp.add_open_spline(ctrl[::-1] if k == 2 else ctrl, degree=3, dxfattribs={"layer": f"CAPA_{k + 1}"})
+    save(doc, "stacked_layers.dxf")
+    tool = msp.query("SPLINE")[0].construction_tool()
+    pts = [(p.x, p.y) for p in tool.approximate(segments=20000)]
+    rows.append(("stacked_layers.dxf", 1, 0, shoelace(pts[:-1]), 0.005))
+
+    # Three 106 x 106 frames (10 mm wide) drawn edge to edge in an L, each
+    # outline its own four LINEs (so the shared edges are drawn twice),
+    # counter-clockwise from a corner it shares with another frame.
+    analysed = []
+    doc, msp = new_doc()
+    for x, y, start in ((0, 0, 2), (106, 0, 0), (0, 106, 3)):
+        for pts in (rect(x, y, 106, 106), rect(x + 10, y + 10, 86, 86)):
+            pts = pts[start:] + pts[:start]
+            for a, b in zip(pts, pts[1:] + pts[:1]):
+                msp.add_line(a, b)
+    save(doc, "frames_shared_edges.dxf")
+    analysed.append(("frames_shared_edges.dxf", 3, 3, 3 * (106 * 106 - 86 * 86), 1e-9))
+
+    # A 120 x 60 plate with two obround slots of LINEs and ARCs, each followed
+    # in the file by a LINE that starts where the slot's outline starts (a
+    # centre mark running off it).
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 120, 60), close=True)
+    for cx in (35, 85):
+        x0, x1 = cx - 15, cx + 15
+        msp.add_line((x0, 22), (x1, 22))
+        msp.add_arc((x1, 30), 8, 270, 90)
+        msp.add_line((x1, 38), (x0, 38))
+        msp.add_arc((x0, 30), 8, 90, 270)
+        msp.add_line((x0, 22), (x0, 8))
+    save(doc, "slot_touching_line.dxf")
+    analysed.append(("slot_touching_line.dxf", 1, 2, 7200 - 2 * slot_area(30, 8), 0.005))
+
+    # A 120 x 80 plate as a closed LWPOLYLINE and again as four LINEs; a
+    # CIRCLE hole drawn twice; another drawn as a CIRCLE twice, a CIRCLE whose
+    # radius is 0.1 larger (within the join tolerance: the same outline) and
+    # two ARCs. Five outlines repeat others.
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 120, 80), close=True)
+    pts = rect(0, 0, 120, 80)
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        msp.add_line(a, b)
+    msp.add_circle((30, 40), 10)
+    msp.add_circle((30, 40), 10)
+    msp.add_circle((80, 40), 12)
+    msp.add_circle((80, 40), 12)
+    msp.add_circle((80, 40), 12.1)
+    msp.add_arc((80, 40), 12, 0, 180)
+    msp.add_arc((80, 40), 12, 180, 360)
+    save(doc, "repeated_circles.dxf")
+    analysed.append(("repeated_circles.dxf", 1, 2, 9600 - math.pi * (100 + 144), 0.005))
+
+    # A 120 x 80 plate of LINEs with three ARCs each drawn twice (marks to
+    # engrave): each pair joins into a loop out and back along itself, which
+    # encloses nothing.
+    doc, msp = new_doc()
+    pts = rect(0, 0, 120, 80)
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        msp.add_line(a, b)
+    for cx, r, start, end in ((30, 12, 20, 160), (60, 9.5, 200, 340), (90, 7.3, 45, 300)):
+        msp.add_arc((cx, 40), r, start, end)
+        msp.add_arc((cx, 40), r, start, end)
+    save(doc, "arcs_drawn_twice.dxf")
+    analysed.append(("arcs_drawn_twice.dxf", 1, 0, 9600.0, 1e-9))
+
+    for name, parts, holes, area, tol in analysed:
+        _, got_parts, got_holes, got_area = analyse(name)
+        assert (got_parts, got_holes) == (parts, holes), (name, got_parts, got_holes)
+        assert abs(got_area - area) <= max(area * tol, 1e-6), (name, got_area, area)
+    return rows + analysed
 
 
 def make_units_and_weights():
@@ -426,14 +514,22 @@ def edges_of(doc):
     return edges, loops
 
 
+def diagonal(points):
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return math.hypot(max(xs) - min(xs), max(ys) - min(ys))
+
+
 def chain_loops(edges, tol=0.2):
+    """Edges joined end to end; a loop ends where it comes back to its start
+    (unless it is still within the tolerance of one spot, a stub there)."""
     near = lambda p, q: math.hypot(p[0] - q[0], p[1] - q[1]) <= tol
+    closed = lambda pts: near(pts[0], pts[-1]) and diagonal(pts) > 2 * tol
     unused = list(range(len(edges)))
     loops = []
     while unused:
         cur = list(edges[unused.pop(0)])
         grown = True
-        while grown:
+        while grown and not closed(cur):
             grown = False
             for k in list(unused):
                 e = edges[k]
@@ -446,9 +542,37 @@ def chain_loops(edges, tol=0.2):
                 unused.remove(k)
                 grown = True
                 break
-        if len(cur) >= 4 and near(cur[0], cur[-1]):
+        if len(cur) >= 4 and closed(cur):
             loops.append(cur[:-1])
     return loops
+
+
+def segment_distance(p, a, b):
+    vx, vy = b[0] - a[0], b[1] - a[1]
+    length2 = vx * vx + vy * vy
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * vx + (p[1] - a[1]) * vy) / length2))
+    return math.hypot(p[0] - a[0] - t * vx, p[1] - a[1] - t * vy)
+
+
+def repeats(a, b, tol=0.2):
+    """Every point of each loop within tol of the other's outline."""
+    def box(l):
+        return (min(p[0] for p in l), min(p[1] for p in l), max(p[0] for p in l), max(p[1] for p in l))
+    if any(abs(u - v) > tol for u, v in zip(box(a), box(b))):
+        return False
+    def near_all(points, loop):
+        edges = list(zip(loop, loop[1:] + loop[:1]))
+        return all(any(segment_distance(p, s, e) <= tol for s, e in edges) for p in points)
+    return near_all(a, b) and near_all(b, a)
+
+
+def without_repeats(loops):
+    """A loop drawn again (on another layer, twice over) counts once: the first."""
+    kept = []
+    for l in loops:
+        if not any(repeats(l, k) for k in kept):
+            kept.append(l)
+    return kept
 
 
 def inside(p, poly):
@@ -464,7 +588,8 @@ def analyse(name):
     doc = ezdxf.readfile(os.path.join(HERE, name))
     edges, loops = edges_of(doc)
     loops += chain_loops(edges)
-    loops = [l for l in loops if shoelace(l) > 0]
+    # A loop drawn out and back along itself encloses nothing.
+    loops = without_repeats([l for l in loops if shoelace(l) > 1e-9])
     loops.sort(key=shoelace, reverse=True)
     roots = []  # [area, holes]
     owner = []
@@ -607,7 +732,8 @@ REAL = [
 
 
 def main():
-    rows = make_generated() + make_units_and_weights() + make_drawing_views() + make_holes_in_holes()
+    rows = (make_generated() + make_units_and_weights() + make_drawing_views() + make_holes_in_holes() +
+            make_repeated_outlines())
     for name, tol in VIEWS + REAL:
         n, parts, holes, area = analyse(name)
         rows.append((n, parts, holes, area, tol))

@@ -1,5 +1,7 @@
 #include "dxf/part_builder.hpp"
 #include "dxf/paths.hpp"
+#include "engine/positions.hpp"
+#include "engine/single_pass.hpp"
 #include "geometry/predicates.hpp"
 #include "reader_support.hpp"
 
@@ -39,8 +41,13 @@ std::vector<Contour> reference_join(std::vector<Ring> pending, double join_toler
     while (!pending.empty()) {
         Ring cur = pending.front();
         pending.erase(pending.begin());
+        // Back within tol of its start, and more than a stub there: finished.
+        const auto back_at_start = [&] {
+            const auto box = geom::ring_bounds(cur);
+            return near(cur.front(), cur.back()) && std::hypot(box.width(), box.height()) > 2 * tol;
+        };
         bool joined = true;
-        while (joined) {
+        while (joined && !back_at_start()) {
             joined = false;
             for (std::size_t k = 0; k < pending.size(); ++k) {
                 const Ring c = pending[k];
@@ -67,11 +74,12 @@ std::vector<Contour> reference_join(std::vector<Ring> pending, double join_toler
             }
         }
         if (cur.size() < 4) continue;
+        const auto box = geom::ring_bounds(cur);
+        const double d = std::hypot(box.width(), box.height());
+        if (d <= 2 * tol) continue;
         const double gap = geom::point_distance(cur.front(), cur.back());
         double length = 0;
         for (std::size_t i = 1; i < cur.size(); ++i) length += geom::point_distance(cur[i - 1], cur[i]);
-        const auto box = geom::ring_bounds(cur);
-        const double d = std::hypot(box.width(), box.height());
         if (!(gap <= tol || (length > 1e-6 && gap <= std::max(tol, std::min(d * 0.08, std::min(length * 0.025, 5.0))))))
             continue;
         cur.back() = cur.front();
@@ -150,6 +158,8 @@ Ring circle_ring(double cx, double cy, double r, int n = 64) {
     out.push_back(out.front());
     return out;
 }
+
+Contour circle_contour(double cx, double cy, double r, int n = 24) { return contour_of(circle_ring(cx, cy, r, n)); }
 
 std::vector<plv::Part> parts_of(const std::string& text, const std::string& name = "drawing.dxf",
                                 plv::DxfImportSettings settings = {}) {
@@ -380,6 +390,145 @@ TEST(DxfChaining, LookUpWorkStaysNearLinear) {
     EXPECT_EQ(near, far);
 }
 
+// An outline ends where it comes back to its start, also when it is taken
+// closed; what else meets its ends makes outlines of its own.
+TEST(DxfChaining, OutlineEndsWhereItComesBackToItsStart) {
+    const std::vector<Ring> square{seg(0, 0, 100, 0), seg(100, 0, 100, 100), seg(100, 100, 0, 100), seg(0, 100, 0, 0)};
+    const Ring closed_square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    Ring reversed_square = closed_square;
+    std::reverse(reversed_square.begin(), reversed_square.end());
+    // Two strips laid edge to edge, the shared edge drawn twice 0.0015 apart.
+    const std::vector<Ring> strips{seg(0, 0, 100, 0), seg(100, 0, 100, 10), seg(100, 10, 0, 10), seg(0, 10, 0, 0),
+                                   seg(0, 10.0015, 100, 10.0015), seg(100, 10.0015, 100, 20), seg(100, 20, 0, 20),
+                                   seg(0, 20, 0, 10.0015)};
+    const struct {
+        const char* what;
+        std::vector<Ring> chains;
+        std::vector<double> areas;
+    } cases[] = {
+        {"one outline closed four times over", {closed_square, closed_square, reversed_square, closed_square},
+         {10000, 10000, 10000, 10000}},
+        {"a line runs on from the start", square + std::vector<Ring>{seg(0, 0, -30, -30)}, {10000}},
+        {"squares meeting at the start corner",
+         square + std::vector<Ring>{seg(0, 0, -50, 0), seg(-50, 0, -50, -50), seg(-50, -50, 0, -50), seg(0, -50, 0, 0)},
+         {10000, 2500}},
+        {"strips edge to edge", strips, {1000, 999.85}},
+        // Short entities at the start: the chain is no more than a stub there
+        // and goes on.
+        // Short entities left where the outline came back to its start make
+        // a loop within the tolerance of one spot: no outline.
+        {"a speck left at the start",
+         square + std::vector<Ring>{seg(0, 0, 0.05, 0), seg(0.05, 0, 0.05, 0.05), seg(0.05, 0.05, 0.01, 0.02)},
+         {10000}},
+        {"stubs at the start",
+         {seg(0, 0, 0.05, 0), seg(0.05, 0, 0.1, 0), seg(0.1, 0, 100, 0), seg(100, 0, 100, 100), seg(100, 100, 0, 100),
+          seg(0, 100, 0, 0)},
+         {10000}},
+    };
+    for (const auto& c : cases) {
+        const auto contours = plv::join_chains(c.chains, 0.2);
+        ASSERT_EQ(contours.size(), c.areas.size()) << c.what;
+        for (std::size_t i = 0; i < contours.size(); ++i) EXPECT_NEAR(contours[i].area, c.areas[i], 1e-6) << c.what;
+    }
+}
+
+// Arcs drawn twice join into loops out and back along themselves: closed,
+// but enclosing nothing, whatever the rounding of their area leaves.
+TEST(DxfChaining, LoopOutAndBackIsDropped) {
+    for (const double cx : {30.0, 60.0, 90.0, 1e6 + 0.5}) {
+        Ring arc;
+        for (int i = 0; i <= 40; ++i) {
+            const double a = (20 + i * 3.5) * 3.141592653589793 / 180;
+            arc.push_back({cx + 12 * std::cos(a), 40 + 12 * std::sin(a)});
+        }
+        EXPECT_TRUE(plv::join_chains({arc, arc}, 0.2).empty()) << cx;
+    }
+}
+
+// ---- Repeated outlines --------------------------------------------------------
+
+TEST(DxfRepeatedOutlines, EveryPointOfEachNearTheOther) {
+    const Ring square = rect(0, 0, 100, 100);
+    Ring turned{{100, 100}, {0, 100}, {0, 0}, {100, 0}, {100, 100}};  // other start and direction
+    // The same square with 25 points a side: its points lie on the square's
+    // sides, far from its corners.
+    Ring dense;
+    for (int i = 0; i < 100; ++i) {
+        const double t = (i % 25) * 4.0;
+        const int side = i / 25;
+        dense.push_back(side == 0 ? Point{t, 0} : side == 1 ? Point{100, t} : side == 2 ? Point{100 - t, 100}
+                                                                                        : Point{0, 100 - t});
+    }
+    dense.push_back(dense.front());
+    // A notch 0.5 deep in the bottom side: every point of the square lies on
+    // it, not every point of it on the square.
+    const Ring notched{{0, 0}, {40, 0}, {40, 0.5}, {60, 0.5}, {60, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::vector<Ring> outlines;
+        std::vector<std::size_t> kept;  // indices of the outlines kept
+    } cases[] = {
+        {"other start and direction", {square, turned}, {0}},
+        {"points on the other's sides", {dense, square, dense}, {0}},
+        {"moved by 0.15", {square, rect(0.15, -0.1, 100, 100)}, {0}},
+        {"moved by 0.3", {square, rect(0.3, 0, 100, 100)}, {0, 1}},
+        {"notch deeper than the tolerance", {square, notched}, {0, 1}},
+        {"notch, the other way", {notched, square}, {0, 1}},
+        {"circles of radius 10 and 10.1", {circle_ring(0, 0, 10), circle_ring(0, 0, 10.1)}, {0}},
+        {"circles of radius 10 and 10.5", {circle_ring(0, 0, 10), circle_ring(0, 0, 10.5)}, {0, 1}},
+        {"a square inside, 0.3 in", {square, rect(0.3, 0.3, 99.4, 99.4)}, {0, 1}},
+        {"three times, the first kept", {turned, square, square, rect(200, 0, 10, 10), turned}, {0, 3}},
+        {"not finite", {Ring{{inf, 0}, {1, 0}, {1, 1}, {inf, 0}}, Ring{{inf, 0}, {1, 0}, {1, 1}, {inf, 0}}}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Contour> contours;
+        for (const Ring& r : c.outlines) contours.push_back({r, geom::ring_area(r)});
+        const std::size_t dropped = plv::drop_repeated_outlines(contours, 0.2);
+        ASSERT_EQ(contours.size(), c.kept.size()) << c.what;
+        EXPECT_EQ(dropped, c.outlines.size() - c.kept.size()) << c.what;
+        for (std::size_t i = 0; i < c.kept.size(); ++i) expect_same_ring(contours[i].ring, c.outlines[c.kept[i]]);
+    }
+}
+
+// The test reads a few candidates per outline and a few boxes of segments
+// per point: equal outlines in a grid, rings of circles close together, and
+// copies of both.
+TEST(DxfRepeatedOutlines, WorkStaysNearLinear) {
+    std::vector<Contour> grid;
+    for (int i = 0; i < 10000; ++i) grid.push_back(contour_of(rect((i % 100) * 10.3, (i / 100) * 10.3, 10, 10)));
+    // Squares 0.25 apart, each near eight others, none repeating another.
+    std::vector<Contour> crowded;
+    for (int i = 0; i < 10000; ++i) crowded.push_back(contour_of(rect((i % 100) * 0.25, (i / 100) * 0.25, 10, 10)));
+    std::vector<Contour> rings;
+    for (int i = 0; i < 3000; ++i) rings.push_back(circle_contour(0, 0, 10 + 0.25 * i, 64));
+    const auto twice = [](std::vector<Contour> list) {
+        const std::size_t n = list.size();
+        for (std::size_t i = 0; i < n; ++i) list.push_back(list[i]);
+        return list;
+    };
+    const struct {
+        const char* what;
+        std::vector<Contour> contours;
+        std::size_t dropped;
+        std::size_t steps_per_point;
+    } cases[] = {
+        {"10000 equal squares in a grid", grid, 0, 4},
+        {"the squares twice", twice(grid), 10000, 8},
+        {"10000 squares 0.25 apart", crowded, 0, 10},
+        {"3000 concentric circles 0.25 apart", rings, 0, 4},
+        {"the circles twice", twice(rings), 3000, 16},
+    };
+    for (const auto& c : cases) {
+        std::size_t points = 0;
+        for (const Contour& k : c.contours) points += k.ring.size();
+        std::vector<Contour> list = c.contours;
+        std::size_t steps = 0;
+        EXPECT_EQ(plv::drop_repeated_outlines(list, 0.2, &steps), c.dropped) << c.what;
+        EXPECT_LE(steps, c.steps_per_point * points) << c.what;
+    }
+}
+
 // ---- Classification -----------------------------------------------------------
 
 TEST(DxfClassification, NestingBoxesAndEqualAreas) {
@@ -461,8 +610,6 @@ TEST(DxfClassification, SameAsThePairwiseRuleOnRandomLayouts) {
         }
     }
 }
-
-Contour circle_contour(double cx, double cy, double r, int n = 24) { return contour_of(circle_ring(cx, cy, r, n)); }
 
 std::vector<Contour> concentric(int count, int each = 1) {
     std::vector<Contour> out;
@@ -665,6 +812,57 @@ TEST(DxfLoad, OutlinesBelowTheMinimumAreaAreCounted) {
         ASSERT_EQ(reports.size(), 1u) << c.file;
         EXPECT_EQ(reports[0].below_min_area, c.below) << c.file << " " << c.min_area;
     }
+}
+
+// An outline drawn more than once counts once, and the report says how many
+// were left out; a line drawn twice (the shared edge of two outlines) is
+// never left out.
+TEST(DxfLoad, RepeatedOutlinesAreCountedOnce) {
+    const struct {
+        const char* file;
+        std::size_t repeated;
+    } cases[] = {
+        {"stacked_layers.dxf", 3},        {"repeated_circles.dxf", 5},   {"p3s__marcosolov9.dxf", 2},
+        {"p3s__p3steelprov11.dxf", 2},    {"frames_shared_edges.dxf", 0}, {"arcs_drawn_twice.dxf", 0},
+        {"minsert_zero_spacing.dxf", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<plv::DxfFileReport> reports;
+        plv::load_dxf_parts({plv::test::data_dir() / c.file}, plv::DxfImportSettings{}, &reports);
+        ASSERT_EQ(reports.size(), 1u) << c.file;
+        EXPECT_EQ(reports[0].repeated_outlines, c.repeated) << c.file;
+    }
+}
+
+// The outline drawn on four layers is one part whose material nothing else
+// may take: nested by the engine with 30 small squares, none lies on it.
+TEST(DxfLoad, StackedOutlineKeepsItsMaterialWhenNested) {
+    std::vector<plv::Part> parts = plv::load_dxf_parts({plv::test::data_dir() / "stacked_layers.dxf"}, {});
+    ASSERT_EQ(parts.size(), 1u);
+    plv::Part square;
+    square.name = "square";
+    square.shape.outer = rect(0, 0, 20, 20);
+    square.quantity = 30;
+    parts.push_back(square);
+    const plv::IterativeNestingOptions options;
+    const plv::NestingResult result = plv::nest_parts(plv::Sheet{400, 300}, parts, options);
+    EXPECT_TRUE(result.unplaced.empty());
+    const auto stacked = std::find_if(result.placements.begin(), result.placements.end(),
+                                      [](const plv::Placement& p) { return p.part_name == "stacked_layers"; });
+    ASSERT_NE(stacked, result.placements.end());
+    EXPECT_NEAR(stacked->net_area, 32011, 32011 * 0.005);
+    // The part is a 269 x 119 rectangle but for its corners, which the
+    // spline's samples cut by far less than a millimetre.
+    geom::BoundingBox material = geom::ring_bounds(stacked->shape.outer);
+    material = {material.min_x + 1, material.min_y + 1, material.max_x - 1, material.max_y - 1};
+    std::size_t squares = 0;
+    for (const plv::Placement& p : result.placements) {
+        if (p.part_name != "square") continue;
+        ++squares;
+        EXPECT_FALSE(geom::ring_bounds(p.shape.outer).overlaps(material, 0.0)) << "square " << p.copy_number;
+    }
+    EXPECT_EQ(squares, 30u);
+    EXPECT_TRUE(plv::find_spacing_violations(result, options.spacing).empty());
 }
 
 TEST(DxfLoad, InchDrawingStaysInDrawingUnits) {
