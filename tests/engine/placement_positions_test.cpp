@@ -255,6 +255,62 @@ TEST(CandidatePositions, EqualTheLinearScanOnDenseSheets) {
     }
 }
 
+// The list in offering order as the placers make it (once where it cannot
+// fill) against the plain reading, which makes it with every box and hole
+// offer first and again placement by placement where that falls short: on
+// sheets of frames with windows the shape fits, of random parts, on a coarse
+// lattice (the box offers then lie on the grid) or anywhere, few enough for
+// short lists and many enough for full ones.
+TEST(CandidatePositions, ListsInOfferingOrderEqualThePlainReading) {
+    namespace t = plv::testing;
+    std::size_t full = 0;
+    std::size_t short_lists = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 g(seed);
+        const bool lattice = seed % 3 == 0;
+        const int n = t::draw_int(g, 1, 48);
+        std::vector<Placement> placed;
+        for (int i = 0; i < n; ++i) {
+            Polygon shape;
+            if (t::draw_int(g, 0, 2) == 0) {
+                const double w = lattice ? 10.0 * t::draw_int(g, 6, 25) : t::draw(g, 60, 250);
+                const double h = lattice ? 10.0 * t::draw_int(g, 5, 20) : t::draw(g, 50, 200);
+                const double b = lattice ? 10.0 : t::draw(g, 6, 20);
+                shape = rectangle(w, h);
+                shape.holes.push_back(t::rectangle_ring(b, b, w - 2 * b, h - 2 * b));
+            } else {
+                shape = t::random_part(g, t::draw(g, 20, 80), i, true).shape;
+            }
+            const double x = lattice ? 10.0 * t::draw_int(g, 0, 150) : t::draw(g, 0, 1500);
+            const double y = lattice ? 10.0 * t::draw_int(g, 0, 100) : t::draw(g, 0, 1000);
+            placed.push_back(placed_at(shape, x, y));
+        }
+        const Polygon shape = t::draw_int(g, 0, 1) == 0
+                                  ? rectangle(t::draw(g, 10, 40), t::draw(g, 10, 30))
+                                  : t::random_part(g, t::draw(g, 10, 40), 99, true).shape;
+        const double spacing = t::draw_int(g, 0, 1) == 0 ? 0.0 : 5.0;
+
+        const plv::detail::SheetState sheet(placed);
+        plv::detail::RotatedShape rotated;
+        rotated.shape = shape;
+        rotated.box = geom::polygon_bounds(shape);
+        plv::detail::sample_outline(rotated);
+        plv::detail::Workspace ws;
+        plv::detail::coordinate_lists(sheet, spacing, ws.xs, ws.ys);
+        plv::detail::generate_positions(placed, sheet, rotated, spacing, true, ws.xs, ws.ys, ws);
+        const std::vector<Point> ref =
+            plv::reference::offered_positions(placed, shape, spacing, true);
+        ASSERT_EQ(ws.positions.size(), ref.size()) << seed;
+        for (std::size_t i = 0; i < ref.size(); ++i) {
+            ASSERT_EQ(ws.positions.data()[i].x, ref[i].x) << seed << " " << i;
+            ASSERT_EQ(ws.positions.data()[i].y, ref[i].y) << seed << " " << i;
+        }
+        ++(ref.size() == 5000 ? full : short_lists);
+    }
+    EXPECT_GE(full, 10u);
+    EXPECT_GE(short_lists, 10u);
+}
+
 // A spacing that is not a number leaves the sorted coordinate lists out of
 // order (and makes every extra position a non-number).
 TEST(CandidatePositions, EqualTheLinearScanWhenTheListsAreOutOfOrder) {
