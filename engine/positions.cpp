@@ -498,17 +498,33 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     return listed;
 }
 
+// At least as many points as sample_ring and drop_repeats leave of the ring:
+// a closed ring of at most count points loses its last.
+std::size_t samples_at_most(const Ring& ring, std::size_t count) {
+    const std::size_t n = ring.size();
+    if (n > count) return count;
+    const bool closed =
+        n > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y;
+    return closed ? n - 1 : n;
+}
+
 // Whether the boxes-first order can fill the list: the offers it would make
-// (each kind at most as many as its loops run), counted in that order
-// without being made, bound how many it lists. Counting stops as soon as the
-// bound reaches the limit, so it reads no placed shape that the
-// boxes-first order itself would not build.
+// (each kind at most as many as its loops run) bound how many it lists.
+// Counted without being made, the box offers and the vertex contacts first
+// (from the rings' sizes alone), then the hole offers; counting stops as
+// soon as the bound reaches the limit, so it builds no placed shape that
+// the boxes-first order itself would not build.
 bool boxes_first_may_fill(const std::vector<Placement>& placed, const SheetState& sheet,
                           const RotatedShape& shape, double spacing, std::size_t grid) {
     const std::size_t room = kListLimit - grid;
     const std::size_t n = sheet.size();
     std::size_t offers = 2 * n;
     if (offers >= room) return true;
+    const std::size_t per_outline_sample = 4 * shape.outline_samples.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        offers += samples_at_most(placed[p].shape.outer, 12) * per_outline_sample;
+        if (offers >= room) return true;
+    }
     const double sw = shape.box.width();
     const double sh = shape.box.height();
     const std::size_t per_hole_sample = 2 * shape.outline_samples_for_holes.size();
@@ -523,11 +539,6 @@ bool boxes_first_may_fill(const std::vector<Placement>& placed, const SheetState
             }
             offers += 81 + 16 + ps.hole_samples[h].size() * per_hole_sample;
         }
-        if (offers >= room) return true;
-    }
-    const std::size_t per_outline_sample = 4 * shape.outline_samples.size();
-    for (std::size_t p = 0; p < n; ++p) {
-        offers += sheet.shape(p, placed).outline_samples.size() * per_outline_sample;
         if (offers >= room) return true;
     }
     return false;

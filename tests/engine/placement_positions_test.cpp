@@ -23,6 +23,21 @@ std::vector<double> distinct_x(const std::vector<Point>& ps) {
     return {xs.begin(), xs.end()};
 }
 
+// The candidate positions with extra positions as the placers make them, in
+// offering order (before the final sort).
+std::vector<Point> offered_positions(const std::vector<Placement>& placed, const Polygon& shape,
+                                     double spacing) {
+    const plv::detail::SheetState sheet(placed);
+    plv::detail::RotatedShape rotated;
+    rotated.shape = shape;
+    rotated.box = geom::polygon_bounds(shape);
+    plv::detail::sample_outline(rotated);
+    plv::detail::Workspace ws;
+    plv::detail::coordinate_lists(sheet, spacing, ws.xs, ws.ys);
+    plv::detail::generate_positions(placed, sheet, rotated, spacing, true, ws.xs, ws.ys, ws);
+    return {ws.positions.begin(), ws.positions.end()};
+}
+
 TEST(CandidatePositions, EmptySheetGivesTheOrigin) {
     for (const bool extra : {false, true}) {
         const std::vector<Point> ps = plv::candidate_positions({}, rectangle(10, 20), 5.0, extra);
@@ -290,25 +305,51 @@ TEST(CandidatePositions, ListsInOfferingOrderEqualThePlainReading) {
                                   : t::random_part(g, t::draw(g, 10, 40), 99, true).shape;
         const double spacing = t::draw_int(g, 0, 1) == 0 ? 0.0 : 5.0;
 
-        const plv::detail::SheetState sheet(placed);
-        plv::detail::RotatedShape rotated;
-        rotated.shape = shape;
-        rotated.box = geom::polygon_bounds(shape);
-        plv::detail::sample_outline(rotated);
-        plv::detail::Workspace ws;
-        plv::detail::coordinate_lists(sheet, spacing, ws.xs, ws.ys);
-        plv::detail::generate_positions(placed, sheet, rotated, spacing, true, ws.xs, ws.ys, ws);
+        const std::vector<Point> fast = offered_positions(placed, shape, spacing);
         const std::vector<Point> ref =
             plv::reference::offered_positions(placed, shape, spacing, true);
-        ASSERT_EQ(ws.positions.size(), ref.size()) << seed;
+        ASSERT_EQ(fast.size(), ref.size()) << seed;
         for (std::size_t i = 0; i < ref.size(); ++i) {
-            ASSERT_EQ(ws.positions.data()[i].x, ref[i].x) << seed << " " << i;
-            ASSERT_EQ(ws.positions.data()[i].y, ref[i].y) << seed << " " << i;
+            ASSERT_EQ(fast[i].x, ref[i].x) << seed << " " << i;
+            ASSERT_EQ(fast[i].y, ref[i].y) << seed << " " << i;
         }
         ++(ref.size() == 5000 ? full : short_lists);
     }
     EXPECT_GE(full, 10u);
     EXPECT_GE(short_lists, 10u);
+}
+
+// Copies of one star placed far from the sheet's edges offer positions that
+// are nearly all distinct and on the sheet, and of the offers only the box
+// offers lie on the grid (beyond 21 copies, where the grid is cut, not all
+// of them): a list fills or falls short by a few offers.
+TEST(CandidatePositions, ListsOfDistinctOffersNearTheLimitEqualThePlainReading) {
+    namespace t = plv::testing;
+    std::size_t full = 0;
+    std::size_t short_lists = 0;
+    for (int points = 8; points <= 12; ++points) {
+        std::mt19937 g(static_cast<std::uint32_t>(points));
+        const Polygon star =
+            geom::normalize_polygon(Polygon{t::star_ring(g, 15, 15, points, 8, 15, true), {}});
+        const Polygon shape =
+            geom::normalize_polygon(Polygon{t::star_ring(g, 6, 6, 3, 3, 6, true), {}});
+        std::vector<Placement> placed;
+        for (int n = 1; n <= 30; ++n) {
+            placed.push_back(placed_at(star, t::draw(g, 300, 2500), t::draw(g, 300, 1200)));
+            if (n < 20) continue;
+            const std::vector<Point> fast = offered_positions(placed, shape, 2.5);
+            const std::vector<Point> ref =
+                plv::reference::offered_positions(placed, shape, 2.5, true);
+            ASSERT_EQ(fast.size(), ref.size()) << points << " " << n;
+            for (std::size_t i = 0; i < ref.size(); ++i) {
+                ASSERT_EQ(fast[i].x, ref[i].x) << points << " " << n << " " << i;
+                ASSERT_EQ(fast[i].y, ref[i].y) << points << " " << n << " " << i;
+            }
+            ++(ref.size() == 5000 ? full : short_lists);
+        }
+    }
+    EXPECT_GE(full, 3u);
+    EXPECT_GE(short_lists, 3u);
 }
 
 // A spacing that is not a number leaves the sorted coordinate lists out of
