@@ -314,7 +314,7 @@ inline void make_dense_job(PlacementJob& job, const std::string& name, int large
 }
 
 // A job of frames (rectangles with a large rectangular window) of sizes far
-// apart, so that the smaller frames fit the windows of the larger, and small
+// apart, the smaller often fitting the windows of the larger, and small
 // rectangles and L shapes, largest first: the frames placed offer positions
 // in their windows, and most lists of extra positions stop short of their
 // limit.
