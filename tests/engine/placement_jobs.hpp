@@ -278,6 +278,17 @@ inline void make_bench_job(PlacementJob& job, const std::string& name, int copie
     for (NestingItem& item : job.items) item.rotation_fixed = false;
 }
 
+// Spacing 5, rotations 0/90/180/270, and the items largest first.
+inline void largest_first_with_bench_options(PlacementJob& job) {
+    job.options = IterativeNestingOptions{};
+    job.options.spacing = 5.0;
+    job.options.rotations = {0, 90, 180, 270};
+    job.items = expand_items(job.parts);
+    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
+        return part_net_area(*a.part) > part_net_area(*b.part);
+    });
+}
+
 // A dense job whose first sheet meets the candidate limits: large parts of
 // many outline points first (their vertex contacts alone would fill the
 // list), then many small copies that fill the sheet upward, so that the
@@ -304,13 +315,7 @@ inline void make_dense_job(PlacementJob& job, const std::string& name, int large
         p.quantity = small / 3 + (i < small % 3 ? 1 : 0);
         job.parts.push_back(p);
     }
-    job.options = IterativeNestingOptions{};
-    job.options.spacing = 5.0;
-    job.options.rotations = {0, 90, 180, 270};
-    job.items = expand_items(job.parts);
-    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
-        return part_net_area(*a.part) > part_net_area(*b.part);
-    });
+    largest_first_with_bench_options(job);
 }
 
 // A job of frames (rectangles with a large rectangular window) of sizes far
@@ -352,13 +357,7 @@ inline void make_frames_job(PlacementJob& job, const std::string& name, int copi
         p.quantity = small / 4 + (i < small % 4 ? 1 : 0);
         job.parts.push_back(p);
     }
-    job.options = IterativeNestingOptions{};
-    job.options.spacing = 5.0;
-    job.options.rotations = {0, 90, 180, 270};
-    job.items = expand_items(job.parts);
-    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
-        return part_net_area(*a.part) > part_net_area(*b.part);
-    });
+    largest_first_with_bench_options(job);
 }
 
 }  // namespace plv::testing

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,18 @@ std::vector<double> distinct_x(const std::vector<Point>& ps) {
     std::set<double> xs;
     for (const Point& p : ps) xs.insert(p.x);
     return {xs.begin(), xs.end()};
+}
+
+// Empty when both lists hold equal points in the same order; else the first
+// place where they part.
+std::string list_difference(const std::vector<Point>& fast, const std::vector<Point>& ref) {
+    if (fast.size() != ref.size()) {
+        return "sizes " + std::to_string(fast.size()) + " vs " + std::to_string(ref.size());
+    }
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        if (fast[i].x != ref[i].x || fast[i].y != ref[i].y) return "position " + std::to_string(i);
+    }
+    return "";
 }
 
 // The candidate positions with extra positions as the placers make them, in
@@ -260,11 +273,7 @@ TEST(CandidatePositions, EqualTheLinearScanOnDenseSheets) {
                 const std::vector<Point> fast = plv::candidate_positions(placed, shape, spacing, extra);
                 const std::vector<Point> ref =
                     plv::reference::candidate_positions(placed, shape, spacing, extra);
-                ASSERT_EQ(fast.size(), ref.size()) << seed;
-                for (std::size_t i = 0; i < ref.size(); ++i) {
-                    ASSERT_EQ(fast[i].x, ref[i].x) << seed << " " << i;
-                    ASSERT_EQ(fast[i].y, ref[i].y) << seed << " " << i;
-                }
+                ASSERT_EQ(list_difference(fast, ref), "") << seed;
             }
         }
     }
@@ -308,11 +317,7 @@ TEST(CandidatePositions, ListsInOfferingOrderEqualThePlainReading) {
         const std::vector<Point> fast = offered_positions(placed, shape, spacing);
         const std::vector<Point> ref =
             plv::reference::offered_positions(placed, shape, spacing, true);
-        ASSERT_EQ(fast.size(), ref.size()) << seed;
-        for (std::size_t i = 0; i < ref.size(); ++i) {
-            ASSERT_EQ(fast[i].x, ref[i].x) << seed << " " << i;
-            ASSERT_EQ(fast[i].y, ref[i].y) << seed << " " << i;
-        }
+        ASSERT_EQ(list_difference(fast, ref), "") << seed;
         ++(ref.size() == 5000 ? full : short_lists);
     }
     EXPECT_GE(full, 10u);
@@ -340,11 +345,7 @@ TEST(CandidatePositions, ListsOfDistinctOffersNearTheLimitEqualThePlainReading) 
             const std::vector<Point> fast = offered_positions(placed, shape, 2.5);
             const std::vector<Point> ref =
                 plv::reference::offered_positions(placed, shape, 2.5, true);
-            ASSERT_EQ(fast.size(), ref.size()) << points << " " << n;
-            for (std::size_t i = 0; i < ref.size(); ++i) {
-                ASSERT_EQ(fast[i].x, ref[i].x) << points << " " << n << " " << i;
-                ASSERT_EQ(fast[i].y, ref[i].y) << points << " " << n << " " << i;
-            }
+            ASSERT_EQ(list_difference(fast, ref), "") << points << " " << n;
             ++(ref.size() == 5000 ? full : short_lists);
         }
     }
@@ -365,11 +366,7 @@ TEST(CandidatePositions, EqualTheLinearScanWhenTheListsAreOutOfOrder) {
     for (const bool extra : {false, true}) {
         const std::vector<Point> fast = plv::candidate_positions(placed, rectangle(7, 9), nan, extra);
         const std::vector<Point> ref = plv::reference::candidate_positions(placed, rectangle(7, 9), nan, extra);
-        ASSERT_EQ(fast.size(), ref.size());
-        for (std::size_t i = 0; i < ref.size(); ++i) {
-            ASSERT_EQ(fast[i].x, ref[i].x) << i;
-            ASSERT_EQ(fast[i].y, ref[i].y) << i;
-        }
+        ASSERT_EQ(list_difference(fast, ref), "");
     }
 }
 
