@@ -2,9 +2,12 @@
 // and with the plain reference placer, and prints per job:
 //   job=NAME copies=N sheets=S occupied=A fast_s=T1 reference_s=T2 speedup=R identical=yes|no
 // fast_s is the median of three runs of the engine; reference_s one run.
-// Usage: placement_bench [--fast-only] [job names...]   (jobs: small medium large dense)
+// Usage: placement_bench [--fast-only] [job names...]
+//   (jobs: small medium large dense frames)
 // dense: large parts of many outline points, then many small copies, so that
-// the first sheet meets the limits on candidate positions.
+// the first sheet meets the limits on candidate positions. frames: frames
+// with large windows and small parts that fit them, so that most lists of
+// extra positions stop short of their limit.
 
 #include "engine/positions.hpp"
 #include "engine/sheet_placement.hpp"
@@ -67,7 +70,8 @@ int main(int argc, char** argv) {
         std::uint32_t seed;
     };
     const JobKind kinds[] = {
-        {"small", 20, 11}, {"medium", 100, 12}, {"large", 300, 13}, {"dense", 312, 1}};
+        {"small", 20, 11},  {"medium", 100, 12}, {"large", 300, 13},
+        {"dense", 312, 1},  {"frames", 150, 21}};
     bool all_identical = true;
     for (const JobKind& kind : kinds) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), kind.name) == wanted.end()) {
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
         plv::testing::PlacementJob job;
         if (std::strcmp(kind.name, "dense") == 0) {
             plv::testing::make_dense_job(job, kind.name, 12, kind.copies - 12, 95.0, kind.seed);
+        } else if (std::strcmp(kind.name, "frames") == 0) {
+            plv::testing::make_frames_job(job, kind.name, kind.copies, kind.seed);
         } else {
             plv::testing::make_bench_job(job, kind.name, kind.copies, kind.seed);
         }

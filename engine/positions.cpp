@@ -498,6 +498,52 @@ std::size_t offer_extras(const std::vector<Placement>& placed, const SheetState&
     return listed;
 }
 
+// At least as many points as sample_ring and drop_repeats leave of the ring:
+// a closed ring of at most count points loses its last.
+std::size_t samples_at_most(const Ring& ring, std::size_t count) {
+    const std::size_t n = ring.size();
+    if (n > count) return count;
+    const bool closed =
+        n > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y;
+    return closed ? n - 1 : n;
+}
+
+// Whether the boxes-first order can fill the list: the offers it would make
+// (each kind at most as many as its loops run) bound how many it lists.
+// Counted without being made, the box offers and the vertex contacts first
+// (from the rings' sizes alone), then the hole offers; counting stops as
+// soon as the bound reaches the limit, so it builds no placed shape that
+// the boxes-first order itself would not build.
+bool boxes_first_may_fill(const std::vector<Placement>& placed, const SheetState& sheet,
+                          const RotatedShape& shape, double spacing, std::size_t grid) {
+    const std::size_t room = kListLimit - grid;
+    const std::size_t n = sheet.size();
+    std::size_t offers = 2 * n;
+    if (offers >= room) return true;
+    const std::size_t per_outline_sample = 4 * shape.outline_samples.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        offers += samples_at_most(placed[p].shape.outer, 12) * per_outline_sample;
+        if (offers >= room) return true;
+    }
+    const double sw = shape.box.width();
+    const double sh = shape.box.height();
+    const std::size_t per_hole_sample = 2 * shape.outline_samples_for_holes.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (placed[p].shape.holes.empty()) continue;
+        const PlacedShape& ps = sheet.shape(p, placed);
+        for (std::size_t h = 0; h < ps.hole_boxes.size(); ++h) {
+            const BoundingBox& hb = ps.hole_boxes[h];
+            if (!(sw <= hb.width() - 2.0 * spacing + kTol &&
+                  sh <= hb.height() - 2.0 * spacing + kTol)) {
+                continue;
+            }
+            offers += 81 + 16 + ps.hole_samples[h].size() * per_hole_sample;
+        }
+        if (offers >= room) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool extra_positions(const std::vector<Placement>& placed, const SheetState& sheet,
@@ -507,14 +553,22 @@ bool extra_positions(const std::vector<Placement>& placed, const SheetState& she
     if (!extra || sheet.empty()) return false;
     if (ws.extra_offers.size() < kListLimit) ws.extra_offers.resize(kListLimit);
     // Placement by placement, the first placements' vertex contacts can
-    // fill the list before the later placements offer anything: every
-    // placement's box and hole offers come first, and only where that
-    // leaves the list short of its limit does the placement by placement
-    // order stand. Where every box and hole offer lies on the grid, the
-    // contacts meet the same list in the same order either way.
-    bool boxes_listed = false;
-    std::size_t listed =
-        offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws, boxes_listed);
+    // fill the list before the later placements offer anything. So the
+    // rule: the list made with every placement's box and hole offers first
+    // stands where it fills; else the list made placement by placement.
+    //
+    // It is made once where the count of offers shows that the boxes-first
+    // list cannot fill: the placement by placement order then falls short
+    // as well, every offer made in both. Else the boxes-first list is made,
+    // and made again placement by placement only where it falls short and
+    // a box or hole offer was listed: where every one lay on the grid, the
+    // contacts met the same list in the same order either way.
+    bool boxes_listed = true;
+    std::size_t listed = 0;
+    if (boxes_first_may_fill(placed, sheet, shape, spacing, ws.grid_size)) {
+        listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::boxes_first, ws,
+                              boxes_listed);
+    }
     if (listed < kListLimit && boxes_listed) {
         listed = offer_extras(placed, sheet, shape, spacing, OfferOrder::placement_by_placement,
                               ws, boxes_listed);

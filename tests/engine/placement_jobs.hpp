@@ -278,6 +278,17 @@ inline void make_bench_job(PlacementJob& job, const std::string& name, int copie
     for (NestingItem& item : job.items) item.rotation_fixed = false;
 }
 
+// Spacing 5, rotations 0/90/180/270, and the items largest first.
+inline void largest_first_with_bench_options(PlacementJob& job) {
+    job.options = IterativeNestingOptions{};
+    job.options.spacing = 5.0;
+    job.options.rotations = {0, 90, 180, 270};
+    job.items = expand_items(job.parts);
+    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
+        return part_net_area(*a.part) > part_net_area(*b.part);
+    });
+}
+
 // A dense job whose first sheet meets the candidate limits: large parts of
 // many outline points first (their vertex contacts alone would fill the
 // list), then many small copies that fill the sheet upward, so that the
@@ -304,13 +315,49 @@ inline void make_dense_job(PlacementJob& job, const std::string& name, int large
         p.quantity = small / 3 + (i < small % 3 ? 1 : 0);
         job.parts.push_back(p);
     }
-    job.options = IterativeNestingOptions{};
-    job.options.spacing = 5.0;
-    job.options.rotations = {0, 90, 180, 270};
-    job.items = expand_items(job.parts);
-    merge_sort(job.items, [](const NestingItem& a, const NestingItem& b) {
-        return part_net_area(*a.part) > part_net_area(*b.part);
-    });
+    largest_first_with_bench_options(job);
+}
+
+// A job of frames (rectangles with a large rectangular window) of sizes far
+// apart, the smaller often fitting the windows of the larger, and small
+// rectangles and L shapes, largest first: the frames placed offer positions
+// in their windows, and most lists of extra positions stop short of their
+// limit.
+inline void make_frames_job(PlacementJob& job, const std::string& name, int copies,
+                            std::uint32_t seed) {
+    std::mt19937 g(seed);
+    job.name = name;
+    job.sheet = Sheet{1500, 1000};
+    const int kinds = 6;
+    const int frames = std::max(1, copies * 3 / 4);
+    for (int i = 0; i < kinds; ++i) {
+        Part p;
+        p.name = "frame" + std::to_string(i);
+        p.source = "frames/" + p.name + ".dxf";
+        const double size = 700.0 * std::pow(0.7, i);
+        const double w = size * draw(g, 0.8, 1.0);
+        const double h = size * draw(g, 0.6, 0.8);
+        const double t = std::max(8.0, size * draw(g, 0.04, 0.08));
+        p.shape = rectangle(w, h);
+        p.shape.holes.push_back(rectangle_ring(t, t, w - 2 * t, h - 2 * t));
+        p.shape = geom::normalize_polygon(p.shape);
+        p.quantity = frames / kinds + (i < frames % kinds ? 1 : 0);
+        job.parts.push_back(p);
+    }
+    const int small = copies - frames;
+    for (int i = 0; i < 4; ++i) {
+        Part p;
+        p.name = "small" + std::to_string(i);
+        p.source = "frames/" + p.name + ".dxf";
+        const double w = draw(g, 30, 90);
+        const double h = draw(g, 20, 70);
+        p.shape = i % 2 == 0 ? rectangle(w, h)
+                             : l_shape(w, h, w * draw(g, 0.3, 0.6), h * draw(g, 0.3, 0.6));
+        p.shape = geom::normalize_polygon(p.shape);
+        p.quantity = small / 4 + (i < small % 4 ? 1 : 0);
+        job.parts.push_back(p);
+    }
+    largest_first_with_bench_options(job);
 }
 
 }  // namespace plv::testing

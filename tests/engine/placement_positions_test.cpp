@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,33 @@ std::vector<double> distinct_x(const std::vector<Point>& ps) {
     std::set<double> xs;
     for (const Point& p : ps) xs.insert(p.x);
     return {xs.begin(), xs.end()};
+}
+
+// Empty when both lists hold equal points in the same order; else the first
+// place where they part.
+std::string list_difference(const std::vector<Point>& fast, const std::vector<Point>& ref) {
+    if (fast.size() != ref.size()) {
+        return "sizes " + std::to_string(fast.size()) + " vs " + std::to_string(ref.size());
+    }
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+        if (fast[i].x != ref[i].x || fast[i].y != ref[i].y) return "position " + std::to_string(i);
+    }
+    return "";
+}
+
+// The candidate positions with extra positions as the placers make them, in
+// offering order (before the final sort).
+std::vector<Point> offered_positions(const std::vector<Placement>& placed, const Polygon& shape,
+                                     double spacing) {
+    const plv::detail::SheetState sheet(placed);
+    plv::detail::RotatedShape rotated;
+    rotated.shape = shape;
+    rotated.box = geom::polygon_bounds(shape);
+    plv::detail::sample_outline(rotated);
+    plv::detail::Workspace ws;
+    plv::detail::coordinate_lists(sheet, spacing, ws.xs, ws.ys);
+    plv::detail::generate_positions(placed, sheet, rotated, spacing, true, ws.xs, ws.ys, ws);
+    return {ws.positions.begin(), ws.positions.end()};
 }
 
 TEST(CandidatePositions, EmptySheetGivesTheOrigin) {
@@ -245,14 +273,84 @@ TEST(CandidatePositions, EqualTheLinearScanOnDenseSheets) {
                 const std::vector<Point> fast = plv::candidate_positions(placed, shape, spacing, extra);
                 const std::vector<Point> ref =
                     plv::reference::candidate_positions(placed, shape, spacing, extra);
-                ASSERT_EQ(fast.size(), ref.size()) << seed;
-                for (std::size_t i = 0; i < ref.size(); ++i) {
-                    ASSERT_EQ(fast[i].x, ref[i].x) << seed << " " << i;
-                    ASSERT_EQ(fast[i].y, ref[i].y) << seed << " " << i;
-                }
+                ASSERT_EQ(list_difference(fast, ref), "") << seed;
             }
         }
     }
+}
+
+// The list in offering order as the placers make it (once where it cannot
+// fill) against the plain reading, which makes it with every box and hole
+// offer first and again placement by placement where that falls short: on
+// sheets of frames with windows the shape fits, of random parts, on a coarse
+// lattice (the box offers then lie on the grid) or anywhere, few enough for
+// short lists and many enough for full ones.
+TEST(CandidatePositions, ListsInOfferingOrderEqualThePlainReading) {
+    namespace t = plv::testing;
+    std::size_t full = 0;
+    std::size_t short_lists = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 g(seed);
+        const bool lattice = seed % 3 == 0;
+        const int n = t::draw_int(g, 1, 48);
+        std::vector<Placement> placed;
+        for (int i = 0; i < n; ++i) {
+            Polygon shape;
+            if (t::draw_int(g, 0, 2) == 0) {
+                const double w = lattice ? 10.0 * t::draw_int(g, 6, 25) : t::draw(g, 60, 250);
+                const double h = lattice ? 10.0 * t::draw_int(g, 5, 20) : t::draw(g, 50, 200);
+                const double b = lattice ? 10.0 : t::draw(g, 6, 20);
+                shape = rectangle(w, h);
+                shape.holes.push_back(t::rectangle_ring(b, b, w - 2 * b, h - 2 * b));
+            } else {
+                shape = t::random_part(g, t::draw(g, 20, 80), i, true).shape;
+            }
+            const double x = lattice ? 10.0 * t::draw_int(g, 0, 150) : t::draw(g, 0, 1500);
+            const double y = lattice ? 10.0 * t::draw_int(g, 0, 100) : t::draw(g, 0, 1000);
+            placed.push_back(placed_at(shape, x, y));
+        }
+        const Polygon shape = t::draw_int(g, 0, 1) == 0
+                                  ? rectangle(t::draw(g, 10, 40), t::draw(g, 10, 30))
+                                  : t::random_part(g, t::draw(g, 10, 40), 99, true).shape;
+        const double spacing = t::draw_int(g, 0, 1) == 0 ? 0.0 : 5.0;
+
+        const std::vector<Point> fast = offered_positions(placed, shape, spacing);
+        const std::vector<Point> ref =
+            plv::reference::offered_positions(placed, shape, spacing, true);
+        ASSERT_EQ(list_difference(fast, ref), "") << seed;
+        ++(ref.size() == 5000 ? full : short_lists);
+    }
+    EXPECT_GE(full, 10u);
+    EXPECT_GE(short_lists, 10u);
+}
+
+// Copies of one star placed far from the sheet's edges offer positions that
+// are nearly all distinct and on the sheet, and of the offers only the box
+// offers lie on the grid (beyond 21 copies, where the grid is cut, not all
+// of them): a list fills or falls short by a few offers.
+TEST(CandidatePositions, ListsOfDistinctOffersNearTheLimitEqualThePlainReading) {
+    namespace t = plv::testing;
+    std::size_t full = 0;
+    std::size_t short_lists = 0;
+    for (int points = 8; points <= 12; ++points) {
+        std::mt19937 g(static_cast<std::uint32_t>(points));
+        const Polygon star =
+            geom::normalize_polygon(Polygon{t::star_ring(g, 15, 15, points, 8, 15, true), {}});
+        const Polygon shape =
+            geom::normalize_polygon(Polygon{t::star_ring(g, 6, 6, 3, 3, 6, true), {}});
+        std::vector<Placement> placed;
+        for (int n = 1; n <= 30; ++n) {
+            placed.push_back(placed_at(star, t::draw(g, 300, 2500), t::draw(g, 300, 1200)));
+            if (n < 20) continue;
+            const std::vector<Point> fast = offered_positions(placed, shape, 2.5);
+            const std::vector<Point> ref =
+                plv::reference::offered_positions(placed, shape, 2.5, true);
+            ASSERT_EQ(list_difference(fast, ref), "") << points << " " << n;
+            ++(ref.size() == 5000 ? full : short_lists);
+        }
+    }
+    EXPECT_GE(full, 3u);
+    EXPECT_GE(short_lists, 3u);
 }
 
 // A spacing that is not a number leaves the sorted coordinate lists out of
@@ -268,11 +366,7 @@ TEST(CandidatePositions, EqualTheLinearScanWhenTheListsAreOutOfOrder) {
     for (const bool extra : {false, true}) {
         const std::vector<Point> fast = plv::candidate_positions(placed, rectangle(7, 9), nan, extra);
         const std::vector<Point> ref = plv::reference::candidate_positions(placed, rectangle(7, 9), nan, extra);
-        ASSERT_EQ(fast.size(), ref.size());
-        for (std::size_t i = 0; i < ref.size(); ++i) {
-            ASSERT_EQ(fast[i].x, ref[i].x) << i;
-            ASSERT_EQ(fast[i].y, ref[i].y) << i;
-        }
+        ASSERT_EQ(list_difference(fast, ref), "");
     }
 }
 

@@ -123,8 +123,8 @@ std::vector<Point> sample_ring_points(const Ring& ring, std::size_t count) {
     return out;
 }
 
-std::vector<Point> candidate_positions(const std::vector<Placement>& placed, const Polygon& shape,
-                                       double spacing, bool extra_positions) {
+std::vector<Point> offered_positions(const std::vector<Placement>& placed, const Polygon& shape,
+                                     double spacing, bool extra_positions) {
     std::vector<double> xs{0.0};
     std::vector<double> ys{0.0};
     for (const Placement& p : placed) {
@@ -234,6 +234,13 @@ std::vector<Point> candidate_positions(const std::vector<Placement>& placed, con
             vertex_contacts(list, p);
         }
     }
+    return list;
+}
+
+std::vector<Point> candidate_positions(const std::vector<Placement>& placed, const Polygon& shape,
+                                       double spacing, bool extra_positions) {
+    std::vector<Point> list = offered_positions(placed, shape, spacing, extra_positions);
+    if (!extra_positions || placed.empty()) return list;
     merge_sort(list, [](const Point& p, const Point& q) {
         const double d = std::fabs(p.y - q.y);
         return (d > kTol && p.y < q.y) || (d <= kTol && p.x < q.x);

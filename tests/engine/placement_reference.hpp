@@ -16,6 +16,11 @@ bool is_position_free(const Polygon& shape, const std::vector<Placement>& placed
 
 std::vector<Point> sample_ring_points(const Ring& ring, std::size_t count);
 
+// The candidate positions in the order they are offered, before the final
+// sort.
+std::vector<Point> offered_positions(const std::vector<Placement>& placed, const Polygon& shape,
+                                     double spacing, bool extra_positions);
+
 std::vector<Point> candidate_positions(const std::vector<Placement>& placed, const Polygon& shape,
                                        double spacing, bool extra_positions);
 
