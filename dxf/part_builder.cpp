@@ -598,7 +598,12 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     for (std::size_t i = 0; i < n; ++i) {
         root[i] = parent[i] == -1 ? i : root[static_cast<std::size_t>(parent[i])];
         if (parent[i] == -1) continue;
-        outers[static_cast<std::size_t>(outer_index[root[i]])].holes.push_back(std::move(*items[i].contour));
+        OuterWithHoles& o = outers[static_cast<std::size_t>(outer_index[root[i]])];
+        if (static_cast<std::size_t>(parent[i]) != root[i]) {
+            o.islands.resize(o.holes.size() + 1, 0);
+            o.islands.back() = 1;
+        }
+        o.holes.push_back(std::move(*items[i].contour));
     }
     return outers;
 }
@@ -622,7 +627,8 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         for (Contour& h : o.holes) shape.holes.push_back(clean_ring(std::move(h.ring)));
         shape = geom::normalize_polygon(std::move(shape));
         const bool finite = all_finite(shape);
-        if (shape.net_area() < settings.min_area || !finite) {
+        const double material = geom::area_less_holes(shape, o.islands);
+        if (material < settings.min_area || !finite) {
             if (far_outline) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
             if (finite) ++small;
             continue;
@@ -634,6 +640,7 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         part.quantity = settings.quantity;
         part.allow_rotation = true;
         part.source = source;
+        part.net_area = material;
         parts.push_back(std::move(part));
     }
     if (below_min_area != nullptr) *below_min_area = small;

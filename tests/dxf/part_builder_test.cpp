@@ -627,7 +627,7 @@ TEST(DxfLoad, FixturesGiveTheirDrawnParts) {
         double got_area = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
             got_holes += got[i].shape.holes.size();
-            got_area += got[i].shape.net_area();
+            got_area += plv::part_net_area(got[i]);
             const std::string stem = name.substr(0, name.size() - 4);
             EXPECT_EQ(got[i].name, parts == 1 ? stem : stem + "-" + std::to_string(i + 1));
             EXPECT_EQ(got[i].source, plv::path_to_utf8(file));
@@ -641,6 +641,44 @@ TEST(DxfLoad, FixturesGiveTheirDrawnParts) {
 
 // The report counts the part outlines dropped as below the minimum area, so
 // that a file giving no part can say why.
+// A part's material is its outer less the holes whose parent is the outer,
+// as the builder nested them: an island takes nothing, however its flattened
+// outline meets the hole's. A tangent island gives one figure at any angle.
+// Where no outline stands in a hole the figure is the shape's own, to the
+// bit; the drawings where the shape's own rule sees no island are named.
+TEST(DxfLoad, MaterialFollowsTheBuildersNesting) {
+    const auto load = [](const std::string& name) {
+        return plv::load_dxf_parts({plv::test::data_dir() / name}, plv::DxfImportSettings{});
+    };
+    std::vector<double> tangent;
+    for (const char* name : {"tangent_island_0.dxf", "tangent_island_13.dxf", "tangent_island_45.dxf"}) {
+        const auto parts = load(name);
+        ASSERT_EQ(parts.size(), 1u) << name;
+        ASSERT_EQ(parts[0].shape.holes.size(), 2u) << name;
+        const double hole = geom::ring_area(parts[0].shape.holes[0]);
+        EXPECT_EQ(plv::part_net_area(parts[0]), geom::ring_area(parts[0].shape.outer) - hole) << name;
+        tangent.push_back(plv::part_net_area(parts[0]));
+    }
+    EXPECT_EQ(tangent[1], tangent[0]);
+    EXPECT_EQ(tangent[2], tangent[0]);
+
+    std::vector<std::string> rows;
+    ASSERT_NO_FATAL_FAILURE(plv::test::read_table_rows("expected_parts.tsv", rows));
+    std::vector<std::string> differ;
+    for (const std::string& row : rows) {
+        const std::string name = row.substr(0, row.find('\t'));
+        for (const plv::Part& part : load(name)) {
+            ASSERT_TRUE(part.net_area.has_value()) << name;
+            if (*part.net_area == part.shape.net_area()) continue;
+            differ.push_back(name);
+            break;
+        }
+    }
+    const std::vector<std::string> want{"tangent_island_13.dxf", "tangent_island_45.dxf", "square_on_round_hole.dxf",
+                                        "island_poking_out.dxf"};
+    EXPECT_EQ(differ, want);
+}
+
 TEST(DxfLoad, OutlinesBelowTheMinimumAreaAreCounted) {
     const struct {
         const char* file;
