@@ -3,6 +3,7 @@
 #include "dxf/file_collection.hpp"
 #include "dxf/paths.hpp"
 #include "engine/deterministic.hpp"
+#include "engine/placement_geometry.hpp"
 #include "geometry/box_grid.hpp"
 #include "geometry/predicates.hpp"
 
@@ -438,7 +439,7 @@ bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& cont
 //
 // The rule: the parent of a contour is, among the contours of larger area
 // whose box (widened by 1e-4) holds its box and whose outline holds it
-// (ring_holds), the one of smallest area, the first in the list among equal
+// (Holder::holds_any of its test_points), the one of smallest area, the first in the list among equal
 // areas. The list runs by falling area, so the parent is found by going back
 // from the contour through the contours of larger area and stopping once an
 // area with a holder is done. A parent's widened box holds the child's box
@@ -459,26 +460,53 @@ bool box_within(const geom::BoundingBox& inner, const geom::BoundingBox& outer) 
            inner.min_y >= outer.min_y - kBoxSlack && inner.max_y <= outer.max_y + kBoxSlack;
 }
 
-// The mean of the ring's points without its closing point, else one of its
-// first twelve vertices, inside (or on) the outline of the other ring.
-bool ring_holds(const geom::Ring& outer, const geom::Ring& inner) {
+// The points of which a holder must hold one (inside or on its outline): the
+// mean of the ring's points without its closing point, then its first twelve
+// vertices.
+std::vector<geom::Point> test_points(const geom::Ring& inner) {
+    std::vector<geom::Point> pts;
     const std::size_t count = inner.size() > 1 ? inner.size() - 1 : inner.size();
-    if (count > 0) {
-        double sx = 0.0;
-        double sy = 0.0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sx += inner[i].x;
-            sy += inner[i].y;
-        }
-        const geom::Point mean{sx / static_cast<double>(count), sy / static_cast<double>(count)};
-        if (geom::point_in_ring(mean, outer)) return true;
+    if (count == 0) return pts;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sx += inner[i].x;
+        sy += inner[i].y;
     }
-    const std::size_t tries = std::min<std::size_t>(count, 12);
-    for (std::size_t i = 0; i < tries; ++i) {
-        if (geom::point_in_ring(inner[i], outer)) return true;
-    }
-    return false;
+    pts.push_back(geom::Point{sx / static_cast<double>(count), sy / static_cast<double>(count)});
+    pts.insert(pts.end(), inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, 12)));
+    return pts;
 }
+
+// A candidate holder's outline. An outline of many points that is asked
+// again and again has its edges put in horizontal bands, so that a point test
+// reads the few edges of the point's band, not the whole outline: nested
+// outlines that hold nothing (concentric slots) are each asked by every slot
+// inside them. Most outlines are asked once or twice and keep no copy.
+class Holder {
+public:
+    explicit Holder(const geom::Ring& ring) : ring_(&ring) {}
+
+    bool holds_any(const std::vector<geom::Point>& pts) {
+        if (!banded_ && ++asked_ > kAskedBeforeBands && ring_->size() >= kBandedPoints) {
+            banded_ = true;
+            geometry_ = detail::build_shape_geometry(geom::Polygon{*ring_, {}});
+        }
+        const bool fast = banded_ && geometry_.fast;
+        for (const geom::Point& p : pts) {
+            if (fast ? detail::point_in_ring_geometry(p, geometry_.rings[0]) : geom::point_in_ring(p, *ring_)) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kBandedPoints = 64;
+    static constexpr std::size_t kAskedBeforeBands = 4;
+    const geom::Ring* ring_;
+    std::size_t asked_ = 0;
+    bool banded_ = false;
+    detail::ShapeGeometry geometry_;
+};
 
 // An outline spanning more than the double range (finite area, a width
 // beyond 1.8e308) overflows when moved to the origin; such a part could
@@ -562,6 +590,10 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     boxes.reserve(n);
     for (const Classified& c : items) boxes.push_back(c.box);
     const geom::BoxGrid grid(boxes, kBoxSlack);
+    std::vector<Holder> holders;
+    holders.reserve(n);
+    for (const Classified& c : items) holders.emplace_back(c.contour->ring);
+    std::vector<geom::Point> pts;
     std::size_t tested = 0;
     std::size_t group_start = 0;  // first contour of the current run of equal areas
     for (std::size_t i = 0; i < n; ++i) {
@@ -574,12 +606,16 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
                            static_cast<std::uint32_t>(group_start));
         std::size_t best_j = n;
         std::uint32_t j = 0;
+        bool have_points = false;
         while (walk.next(j)) {
             if (best_j != n && items[j].contour->area != items[best_j].contour->area) break;
             ++tested;
-            if (box_within(items[i].box, items[j].box) && ring_holds(items[j].contour->ring, items[i].contour->ring)) {
-                best_j = j;
+            if (!box_within(items[i].box, items[j].box)) continue;
+            if (!have_points) {
+                pts = test_points(items[i].contour->ring);
+                have_points = true;
             }
+            if (holders[j].holds_any(pts)) best_j = j;
         }
         if (best_j != n) parent[i] = static_cast<std::int32_t>(best_j);
     }
