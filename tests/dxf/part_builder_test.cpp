@@ -606,6 +606,14 @@ TEST(DxfParts, MinAreaIsTheNetArea) {
     const auto drop = parts_of(entities(square_lines(0, 0, 10) + square_lines(1, 1, 8)), "a.dxf", settings);
     EXPECT_EQ(keep.size(), 1u);
     EXPECT_TRUE(drop.empty());
+    // An island with a corner 0.03 beyond its triangular hole takes nothing:
+    // 10000 less the 1800 hole is 8200, above a minimum of 8000.
+    settings.min_area = 8000;
+    const auto island = parts_of(entities(square_lines(0, 0, 100) + closed_lwpolyline({{20, 20}, {80, 20}, {20, 80}}) +
+                                          closed_lwpolyline({{30, 30}, {60, 30}, {50.02, 50.02}, {30, 60}})),
+                                 "a.dxf", settings);
+    ASSERT_EQ(island.size(), 1u);
+    EXPECT_EQ(plv::part_net_area(island[0]), 8200.0);
 }
 
 // ---- Whole loads of real and generated drawings ---------------------------------
