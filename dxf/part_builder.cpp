@@ -487,14 +487,22 @@ class Holder {
 public:
     explicit Holder(const geom::Ring& ring) : ring_(&ring) {}
 
-    bool holds_any(const std::vector<geom::Point>& pts) {
+    // Adds to edges_read the edges that the point tests read.
+    bool holds_any(const std::vector<geom::Point>& pts, std::size_t& edges_read) {
         if (!banded_ && ++asked_ > kAskedBeforeBands && ring_->size() >= kBandedPoints) {
             banded_ = true;
             geometry_ = detail::build_shape_geometry(geom::Polygon{*ring_, {}});
         }
         const bool fast = banded_ && geometry_.fast;
+        const detail::RingGeometry* r = fast ? &geometry_.rings[0] : nullptr;
         for (const geom::Point& p : pts) {
-            if (fast ? detail::point_in_ring_geometry(p, geometry_.rings[0]) : geom::point_in_ring(p, *ring_)) return true;
+            if (r != nullptr && r->bands != 0) {
+                const std::size_t q = r->band_of(p.y);
+                edges_read += r->band_start[q + 1] - r->band_start[q];
+            } else {
+                edges_read += ring_->size();
+            }
+            if (fast ? detail::point_in_ring_geometry(p, *r) : geom::point_in_ring(p, *ring_)) return true;
         }
         return false;
     }
@@ -571,7 +579,8 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
     return contours;
 }
 
-std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested) {
+std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested,
+                                              std::size_t* edges_read) {
     // A contour without a finite area would poison the sort and every area
     // comparison; it cannot be a part either.
     std::vector<Classified> items;
@@ -595,6 +604,7 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     for (const Classified& c : items) holders.emplace_back(c.contour->ring);
     std::vector<geom::Point> pts;
     std::size_t tested = 0;
+    std::size_t read = 0;
     std::size_t group_start = 0;  // first contour of the current run of equal areas
     for (std::size_t i = 0; i < n; ++i) {
         if (items[i].contour->area != items[group_start].contour->area) group_start = i;
@@ -615,11 +625,12 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
                 pts = test_points(items[i].contour->ring);
                 have_points = true;
             }
-            if (holders[j].holds_any(pts)) best_j = j;
+            if (holders[j].holds_any(pts, read)) best_j = j;
         }
         if (best_j != n) parent[i] = static_cast<std::int32_t>(best_j);
     }
     if (boxes_tested != nullptr) *boxes_tested = tested;
+    if (edges_read != nullptr) *edges_read = read;
 
     std::vector<OuterWithHoles> outers;
     std::vector<std::int32_t> outer_index(n, -1);

@@ -37,9 +37,11 @@ std::vector<Contour> join_chains(const std::vector<geom::Ring>& chains, double j
 // gives every contour without a parent its holes: all contours below it at
 // any depth, those deeper than its own holes marked as islands. Contours whose area is not finite are dropped. The rings are
 // moved into the result, not copied. When boxes_tested is given it receives
-// the number of candidate parents whose box was tested: the work of the
-// search, for tests.
-std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested = nullptr);
+// the number of candidate parents whose box was tested, and edges_read the
+// number of outline edges the point tests read: the work of the search, for
+// tests.
+std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested = nullptr,
+                                              std::size_t* edges_read = nullptr);
 
 // Parts of one file: cleaned, moved to the origin, named after the file's
 // stem ("stem", or "stem-1", "stem-2"... when the file has several outers),

@@ -549,6 +549,41 @@ TEST(DxfClassification, ParentSearchWorkOnDeepNests) {
     }
 }
 
+// Concentric C-shaped slots (a grille): every slot's box holds the smaller
+// slots' boxes, so each slot asks every larger one, and none holds it. An
+// outline asked again and again is read by horizontal bands: a few of its
+// edges per test point, not all of them.
+TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
+    constexpr int kSlots = 400;
+    constexpr double kDeg = 3.141592653589793 / 180.0;
+    std::vector<Contour> grille;
+    for (int k = 0; k < kSlots; ++k) {
+        const double r0 = 10.0 + 3.0 * k;
+        const double r1 = r0 + 1.5;
+        const double a0 = 5.0 + 7.0 * k;
+        Ring ring;
+        for (int s = 0; s <= 64; ++s) {
+            const double a = (a0 + 350.0 * s / 64) * kDeg;
+            ring.push_back({r0 * std::cos(a), r0 * std::sin(a)});
+        }
+        for (int s = 64; s >= 0; --s) {
+            const double a = (a0 + 350.0 * s / 64) * kDeg;
+            ring.push_back({r1 * std::cos(a), r1 * std::sin(a)});
+        }
+        ring.push_back(ring.front());
+        grille.push_back(contour_of(ring));
+    }
+    const double half = 10.0 + 3.0 * kSlots + 20.0;
+    grille.push_back(contour_of(rect(-half, -half, 2 * half, 2 * half)));
+    std::size_t tested = 0;
+    std::size_t read = 0;
+    const auto outers = plv::classify_contours(grille, &tested, &read);
+    ASSERT_EQ(outers.size(), 1u);
+    EXPECT_EQ(outers[0].holes.size(), static_cast<std::size_t>(kSlots));
+    EXPECT_TRUE(outers[0].islands.empty());
+    EXPECT_LE(read, 250 * tested);
+}
+
 // ---- Parts --------------------------------------------------------------------
 
 TEST(DxfParts, NamesCountOnlySurvivingParts) {
