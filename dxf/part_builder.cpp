@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace plv {
 namespace {
@@ -438,9 +439,9 @@ bool close_chain(geom::Ring& chain, double tol, double widest_gap, Contour& cont
 // ---- Classification ---------------------------------------------------------
 //
 // The rule: the parent of a contour is, among the contours of larger area
-// whose box (widened by 1e-4) holds its box and whose outline holds it
-// (Holder::holds_any of its test_points), the one of smallest area, the first in the list among equal
-// areas. The list runs by falling area, so the parent is found by going back
+// whose box (widened by 1e-4) holds its box and whose outline holds one of
+// its test_points, the one of smallest area, the first in the list among
+// equal areas. The list runs by falling area, so the parent is found by going back
 // from the contour through the contours of larger area and stopping once an
 // area with a holder is done. A parent's widened box holds the child's box
 // minimum, so a grid over the boxes narrows that walk to the boxes holding
@@ -478,42 +479,46 @@ std::vector<geom::Point> test_points(const geom::Ring& inner) {
     return pts;
 }
 
-// A candidate holder's outline. An outline of many points that is asked
-// again and again has its edges put in horizontal bands, so that a point test
-// reads the few edges of the point's band, not the whole outline: nested
-// outlines that hold nothing (concentric slots) are each asked by every slot
-// inside them. Most outlines are asked once or twice and keep no copy.
-class Holder {
+// The outlines of the candidate holders. An outline of many points that is
+// asked again and again has its edges put in horizontal bands, so that a
+// point test reads the few edges of the point's band, not the whole outline:
+// nested outlines that hold nothing (concentric slots) are each asked by
+// every slot inside them. Most outlines are asked once or twice and keep no
+// copy; the others are few.
+class Holders {
 public:
-    explicit Holder(const geom::Ring& ring) : ring_(&ring) {}
+    explicit Holders(const std::vector<Classified>& items) : items_(items), asked_(items.size(), 0) {}
 
-    // Adds to edges_read the edges that the point tests read.
-    bool holds_any(const std::vector<geom::Point>& pts, std::size_t& edges_read) {
-        if (!banded_ && ++asked_ > kAskedBeforeBands && ring_->size() >= kBandedPoints) {
-            banded_ = true;
-            geometry_ = detail::build_shape_geometry(geom::Polygon{*ring_, {}});
+    // Whether outline j holds one of the points; adds to edges_read the
+    // edges that the point tests read.
+    bool holds_any(std::size_t j, const std::vector<geom::Point>& pts, std::size_t& edges_read) {
+        const geom::Ring& ring = items_[j].contour->ring;
+        const detail::RingGeometry* banded = nullptr;
+        if (ring.size() >= kBandedPoints && asked_[j] <= kAskedBeforeBands) ++asked_[j];
+        if (asked_[j] > kAskedBeforeBands) {
+            auto it = banded_.find(j);
+            if (it == banded_.end()) it = banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{ring, {}})).first;
+            if (it->second.fast && it->second.rings[0].bands != 0) banded = &it->second.rings[0];
         }
-        const bool fast = banded_ && geometry_.fast;
-        const detail::RingGeometry* r = fast ? &geometry_.rings[0] : nullptr;
         for (const geom::Point& p : pts) {
-            if (r != nullptr && r->bands != 0) {
-                const std::size_t q = r->band_of(p.y);
-                edges_read += r->band_start[q + 1] - r->band_start[q];
+            if (banded != nullptr) {
+                const std::size_t q = banded->band_of(p.y);
+                edges_read += banded->band_start[q + 1] - banded->band_start[q];
+                if (detail::point_in_ring_geometry(p, *banded)) return true;
             } else {
-                edges_read += ring_->size();
+                edges_read += ring.size();
+                if (geom::point_in_ring(p, ring)) return true;
             }
-            if (fast ? detail::point_in_ring_geometry(p, *r) : geom::point_in_ring(p, *ring_)) return true;
         }
         return false;
     }
 
 private:
     static constexpr std::size_t kBandedPoints = 64;
-    static constexpr std::size_t kAskedBeforeBands = 4;
-    const geom::Ring* ring_;
-    std::size_t asked_ = 0;
-    bool banded_ = false;
-    detail::ShapeGeometry geometry_;
+    static constexpr std::uint8_t kAskedBeforeBands = 4;
+    const std::vector<Classified>& items_;
+    std::vector<std::uint8_t> asked_;
+    std::unordered_map<std::size_t, detail::ShapeGeometry> banded_;
 };
 
 // An outline spanning more than the double range (finite area, a width
@@ -599,9 +604,7 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     boxes.reserve(n);
     for (const Classified& c : items) boxes.push_back(c.box);
     const geom::BoxGrid grid(boxes, kBoxSlack);
-    std::vector<Holder> holders;
-    holders.reserve(n);
-    for (const Classified& c : items) holders.emplace_back(c.contour->ring);
+    Holders holders(items);
     std::vector<geom::Point> pts;
     std::size_t tested = 0;
     std::size_t read = 0;
@@ -625,7 +628,7 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
                 pts = test_points(items[i].contour->ring);
                 have_points = true;
             }
-            if (holders[j].holds_any(pts, read)) best_j = j;
+            if (holders.holds_any(j, pts, read)) best_j = j;
         }
         if (best_j != n) parent[i] = static_cast<std::int32_t>(best_j);
     }
