@@ -100,6 +100,7 @@ int grille(int slots) {
     const auto t1 = std::chrono::steady_clock::now();
     std::filesystem::remove(file);
     if (parts.size() != 1) return 1;
+    parts[0].name = "grille";  // not the file's stem, which differs from run to run
     parts[0].quantity = 2;
     std::vector<plv::Part> others = bench::typical_job(1);
     others.resize(std::min<std::size_t>(others.size(), 6));
