@@ -1,22 +1,31 @@
 // Genetic search on a typical job, timed with 1 and with 8 threads, and one
 // search on a job of a million array copies with a few other parts.
 //
-//   build/<dir>/bench/search_bench [iterations | array_mix]
+//   build/<dir>/bench/search_bench [iterations | array_mix | grille SLOTS]
 //
+// "grille SLOTS" reads a plate with that many concentric C-shaped slots
+// (grille_drawing.hpp) through the DXF reader and runs a search of 12
+// layouts (12 iterations of one candidate, one thread) on it with a few
+// other parts; it prints "grille ..." with the read and the search times.
 // Prints "array_mix ..." (time and peak memory of the array job, run first so
 // that nothing before it raises the peak), one "search ..." line per thread
 // count, then "scaling=R" (time with 1 thread / time with 8) and whether both
 // runs found the same layout.
 
+#include "dxf/part_builder.hpp"
 #include "engine/iterative_search.hpp"
+#include "grille_drawing.hpp"
 #include "peak_memory.hpp"
 #include "typical_job.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +87,38 @@ void array_mix() {
     std::fflush(stdout);
 }
 
+int grille(int slots) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("plv_search_bench_grille_" +
+                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".dxf");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bench::grille_drawing(slots);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<plv::Part> parts = plv::load_dxf_parts({file}, plv::DxfImportSettings{});
+    const auto t1 = std::chrono::steady_clock::now();
+    std::filesystem::remove(file);
+    if (parts.size() != 1) return 1;
+    parts[0].name = "grille";  // not the file's stem, which differs from run to run
+    parts[0].quantity = 2;
+    std::vector<plv::Part> others = bench::typical_job(1);
+    others.resize(std::min<std::size_t>(others.size(), 6));
+    parts.insert(parts.end(), others.begin(), others.end());
+    plv::IterativeNestingOptions o = bench::typical_search_options(12, 1);
+    o.population = 1;
+    // A sheet that takes the grille with room for the other parts.
+    const double side = std::max(3000.0, 1.5 * plv::part_bounds(parts[0]).width());
+    const plv::IterativeNestingResult r = plv::nest_parts_iterative(plv::Sheet{side, side}, parts, o);
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("grille slots=%d read_s=%.3f search_s=%.3f layouts=%zu sheets=%d placed_area=%.1f "
+                "layout=%016llx\n",
+                slots, std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count(),
+                r.history.size(), r.result.sheets_used(), r.result.placed_area(),
+                static_cast<unsigned long long>(layout_hash(r.result)));
+    return 0;
+}
+
 struct Run {
     double seconds = 0.0;
     plv::IterativeNestingResult result;
@@ -111,6 +152,7 @@ bool same_layout(const plv::NestingResult& a, const plv::NestingResult& b) {
 
 int main(int argc, char** argv) {
     const std::string arg = argc > 1 ? argv[1] : "";
+    if (arg == "grille") return grille(argc > 2 ? std::atoi(argv[2]) : 300);
     array_mix();
     if (arg == "array_mix") return 0;
     const int iterations = arg.empty() ? 10 : std::atoi(arg.c_str());

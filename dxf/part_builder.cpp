@@ -3,6 +3,7 @@
 #include "dxf/file_collection.hpp"
 #include "dxf/paths.hpp"
 #include "engine/deterministic.hpp"
+#include "engine/placement_geometry.hpp"
 #include "geometry/box_grid.hpp"
 #include "geometry/predicates.hpp"
 
@@ -562,9 +563,9 @@ bool all_points_near(const geom::Ring& ring, const SegmentTree& other, double to
 // ---- Classification ---------------------------------------------------------
 //
 // The rule: the parent of a contour is, among the contours of larger area
-// whose box (widened by 1e-4) holds its box and whose outline holds it
-// (ring_holds), the one of smallest area, the first in the list among equal
-// areas. The list runs by falling area, so the parent is found by going back
+// whose box (widened by 1e-4) holds its box and whose outline holds one of
+// its test_points, the one of smallest area, the first in the list among
+// equal areas. The list runs by falling area, so the parent is found by going back
 // from the contour through the contours of larger area and stopping once an
 // area with a holder is done. A parent's widened box holds the child's box
 // minimum, so a grid over the boxes narrows that walk to the boxes holding
@@ -584,26 +585,65 @@ bool box_within(const geom::BoundingBox& inner, const geom::BoundingBox& outer) 
            inner.min_y >= outer.min_y - kBoxSlack && inner.max_y <= outer.max_y + kBoxSlack;
 }
 
-// The mean of the ring's points without its closing point, else one of its
-// first twelve vertices, inside (or on) the outline of the other ring.
-bool ring_holds(const geom::Ring& outer, const geom::Ring& inner) {
+// The points of which a holder must hold one (inside or on its outline): the
+// mean of the ring's points without its closing point, then its first twelve
+// vertices.
+std::vector<geom::Point> test_points(const geom::Ring& inner) {
+    std::vector<geom::Point> pts;
     const std::size_t count = inner.size() > 1 ? inner.size() - 1 : inner.size();
-    if (count > 0) {
-        double sx = 0.0;
-        double sy = 0.0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sx += inner[i].x;
-            sy += inner[i].y;
-        }
-        const geom::Point mean{sx / static_cast<double>(count), sy / static_cast<double>(count)};
-        if (geom::point_in_ring(mean, outer)) return true;
+    if (count == 0) return pts;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sx += inner[i].x;
+        sy += inner[i].y;
     }
-    const std::size_t tries = std::min<std::size_t>(count, 12);
-    for (std::size_t i = 0; i < tries; ++i) {
-        if (geom::point_in_ring(inner[i], outer)) return true;
-    }
-    return false;
+    pts.push_back(geom::Point{sx / static_cast<double>(count), sy / static_cast<double>(count)});
+    pts.insert(pts.end(), inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, 12)));
+    return pts;
 }
+
+// The outlines of the candidate holders. An outline of many points that is
+// asked again and again has its edges put in horizontal bands, so that a
+// point test reads the few edges of the point's band, not the whole outline:
+// nested outlines that hold nothing (concentric slots) are each asked by
+// every slot inside them. Most outlines are asked once or twice and keep no
+// copy; the others are few.
+class Holders {
+public:
+    explicit Holders(const std::vector<Classified>& items) : items_(items), asked_(items.size(), 0) {}
+
+    // Whether outline j holds one of the points; adds to edges_read the
+    // edges that the point tests read.
+    bool holds_any(std::size_t j, const std::vector<geom::Point>& pts, std::size_t& edges_read) {
+        const geom::Ring& ring = items_[j].contour->ring;
+        const detail::RingGeometry* banded = nullptr;
+        if (ring.size() >= kBandedPoints && asked_[j] <= kAskedBeforeBands) ++asked_[j];
+        if (asked_[j] > kAskedBeforeBands) {
+            auto it = banded_.find(j);
+            if (it == banded_.end()) it = banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{ring, {}})).first;
+            if (it->second.fast && it->second.rings[0].bands != 0) banded = &it->second.rings[0];
+        }
+        for (const geom::Point& p : pts) {
+            if (banded != nullptr) {
+                const std::size_t q = banded->band_of(p.y);
+                edges_read += banded->band_start[q + 1] - banded->band_start[q];
+                if (detail::point_in_ring_geometry(p, *banded)) return true;
+            } else {
+                edges_read += ring.size();
+                if (geom::point_in_ring(p, ring)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kBandedPoints = 64;
+    static constexpr std::uint8_t kAskedBeforeBands = 4;
+    const std::vector<Classified>& items_;
+    std::vector<std::uint8_t> asked_;
+    std::unordered_map<std::size_t, detail::ShapeGeometry> banded_;
+};
 
 // An outline spanning more than the double range (finite area, a width
 // beyond 1.8e308) overflows when moved to the origin; such a part could
@@ -738,7 +778,8 @@ std::size_t drop_repeated_outlines(std::vector<Contour>& contours, double tol, s
     return dropped;
 }
 
-std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested) {
+std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested,
+                                              std::size_t* edges_read) {
     // A contour without a finite area would poison the sort and every area
     // comparison; it cannot be a part either.
     std::vector<Classified> items;
@@ -757,7 +798,10 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     boxes.reserve(n);
     for (const Classified& c : items) boxes.push_back(c.box);
     const geom::BoxGrid grid(boxes, kBoxSlack);
+    Holders holders(items);
+    std::vector<geom::Point> pts;
     std::size_t tested = 0;
+    std::size_t read = 0;
     std::size_t group_start = 0;  // first contour of the current run of equal areas
     for (std::size_t i = 0; i < n; ++i) {
         if (items[i].contour->area != items[group_start].contour->area) group_start = i;
@@ -769,16 +813,21 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
                            static_cast<std::uint32_t>(group_start));
         std::size_t best_j = n;
         std::uint32_t j = 0;
+        bool have_points = false;
         while (walk.next(j)) {
             if (best_j != n && items[j].contour->area != items[best_j].contour->area) break;
             ++tested;
-            if (box_within(items[i].box, items[j].box) && ring_holds(items[j].contour->ring, items[i].contour->ring)) {
-                best_j = j;
+            if (!box_within(items[i].box, items[j].box)) continue;
+            if (!have_points) {
+                pts = test_points(items[i].contour->ring);
+                have_points = true;
             }
+            if (holders.holds_any(j, pts, read)) best_j = j;
         }
         if (best_j != n) parent[i] = static_cast<std::int32_t>(best_j);
     }
     if (boxes_tested != nullptr) *boxes_tested = tested;
+    if (edges_read != nullptr) *edges_read = read;
 
     std::vector<OuterWithHoles> outers;
     std::vector<std::int32_t> outer_index(n, -1);
@@ -793,7 +842,12 @@ std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std
     for (std::size_t i = 0; i < n; ++i) {
         root[i] = parent[i] == -1 ? i : root[static_cast<std::size_t>(parent[i])];
         if (parent[i] == -1) continue;
-        outers[static_cast<std::size_t>(outer_index[root[i]])].holes.push_back(std::move(*items[i].contour));
+        OuterWithHoles& o = outers[static_cast<std::size_t>(outer_index[root[i]])];
+        if (static_cast<std::size_t>(parent[i]) != root[i]) {
+            o.islands.resize(o.holes.size() + 1, 0);
+            o.islands.back() = 1;
+        }
+        o.holes.push_back(std::move(*items[i].contour));
     }
     return outers;
 }
@@ -817,7 +871,8 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         for (Contour& h : o.holes) shape.holes.push_back(clean_ring(std::move(h.ring)));
         shape = geom::normalize_polygon(std::move(shape));
         const bool finite = all_finite(shape);
-        if (shape.net_area() < settings.min_area || !finite) {
+        const double material = geom::area_less_holes(shape, o.islands);
+        if (material < settings.min_area || !finite) {
             if (far_outline) throw DxfTooFarOut(std::string(kDxfTooFarOutText) + ": " + source);
             if (finite) ++small;
             continue;
@@ -829,6 +884,7 @@ std::vector<Part> build_parts(std::vector<OuterWithHoles> outers, const std::fil
         part.quantity = settings.quantity;
         part.allow_rotation = true;
         part.source = source;
+        part.net_area = material;
         parts.push_back(std::move(part));
     }
     if (below_min_area != nullptr) *below_min_area = small;

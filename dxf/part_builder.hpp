@@ -20,6 +20,9 @@ struct OuterWithHoles {
     geom::Ring outer;
     double area = 0.0;
     std::vector<Contour> holes;
+    // Per hole, 1 for an island: an outline whose parent is a hole, not the
+    // outer (it takes no material). Empty when no hole is one.
+    std::vector<char> islands{};
 };
 
 // Joins the open chains end to end (within max(join_tolerance, 0.001 mm)) and
@@ -44,14 +47,17 @@ std::size_t drop_repeated_outlines(std::vector<Contour>& contours, double tol, s
 
 // Sorts the contours by area (largest first, equal areas in list order) and
 // gives every contour without a parent its holes: all contours below it at
-// any depth. Contours whose area is not finite are dropped. The rings are
+// any depth, those deeper than its own holes marked as islands. Contours whose area is not finite are dropped. The rings are
 // moved into the result, not copied. When boxes_tested is given it receives
-// the number of candidate parents whose box was tested: the work of the
-// search, for tests.
-std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested = nullptr);
+// the number of candidate parents whose box was tested, and edges_read the
+// number of outline edges the point tests read: the work of the search, for
+// tests.
+std::vector<OuterWithHoles> classify_contours(std::vector<Contour> contours, std::size_t* boxes_tested = nullptr,
+                                              std::size_t* edges_read = nullptr);
 
 // Parts of one file: cleaned, moved to the origin, named after the file's
-// stem ("stem", or "stem-1", "stem-2"... when the file has several outers).
+// stem ("stem", or "stem-1", "stem-2"... when the file has several outers),
+// each with its material: the outer's area less its holes, islands left out.
 // Throws DxfTooFarOut "DXF part too far from the origin for its size: <path>"
 // when a part lies so far out that its coordinates cannot describe it, or an
 // outline dropped for want of area is too_far_out_spanning the join

@@ -53,7 +53,12 @@ BoundingBox placement_bounds(const Placement& placement) {
     return geom::polygon_bounds(placement.shape);
 }
 
-double part_net_area(const Part& part) { return part.shape.net_area(); }
+double part_net_area(const Part& part) { return part.net_area ? *part.net_area : part.shape.net_area(); }
+
+void scale_part(Part& part, double factor) {
+    part.shape = geom::scale_polygon(part.shape, factor);
+    if (part.net_area) *part.net_area *= factor * factor;
+}
 
 Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,
                          std::int32_t copy_number, double x, double y, double angle,

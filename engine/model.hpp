@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct Part {
     std::int32_t quantity = 1;
     bool allow_rotation = true;
     std::string source;  // full path of the DXF file, or "editor"
+    // The material, as whoever built the shape decided it (the DXF part
+    // builder from how its outlines nest). Empty for a part made without it:
+    // part_net_area then measures the shape. Whatever changes the shape's
+    // size must change this with it (scale_part).
+    std::optional<double> net_area = std::nullopt;
 };
 
 struct Sheet {
@@ -147,9 +153,13 @@ std::vector<NestingItem> expand_items(const std::vector<Part>& parts);
 
 BoundingBox part_bounds(const Part& part);
 BoundingBox placement_bounds(const Placement& placement);
-// The part's material: its outer area less the holes standing directly in it
-// (Polygon::net_area). Worth computing once per part, not per copy.
+// The part's material: the figure it was built with, else its outer area less
+// the holes standing directly in it (Polygon::net_area, not cheap for many
+// holes: worth computing once per part, not per copy).
 double part_net_area(const Part& part);
+// The part with its shape scaled by factor about the origin, its material by
+// the factor squared.
+void scale_part(Part& part, double factor);
 // The record of a copy of part placed at (x, y): shape is the part's shape as
 // placed at the origin (rotated by angle and normalised); the record holds it
 // moved by (x, y). net_area is part_net_area of the part, which the caller

@@ -322,12 +322,15 @@ std::vector<char> holes_inside_holes(const Polygon& polygon) {
 }  // namespace
 
 double Polygon::net_area() const {
-    double area = ring_area(outer);
     // A lone hole cannot lie in another.
-    const std::vector<char> deeper = holes.size() >= 2 ? holes_inside_holes(*this) : std::vector<char>();
-    for (std::size_t i = 0; i < holes.size(); ++i) {
-        if (!deeper.empty() && deeper[i]) continue;
-        area -= ring_area(holes[i]);
+    return area_less_holes(*this, holes.size() >= 2 ? holes_inside_holes(*this) : std::vector<char>());
+}
+
+double area_less_holes(const Polygon& polygon, const std::vector<char>& left_out) {
+    double area = ring_area(polygon.outer);
+    for (std::size_t i = 0; i < polygon.holes.size(); ++i) {
+        if (i < left_out.size() && left_out[i]) continue;
+        area -= ring_area(polygon.holes[i]);
     }
     return area > 0.0 ? area : 0.0;
 }

@@ -77,6 +77,11 @@ struct Polygon {
 // Distance at or below which a ring's last point counts as its first.
 inline constexpr double kGeometryEps = 1e-7;
 
+// The outer area less the areas of the holes, in order, leaving out each hole
+// whose flag in `left_out` is set (an empty list leaves out none); never
+// below 0 (NaN gives 0).
+double area_less_holes(const Polygon& polygon, const std::vector<char>& left_out);
+
 BoundingBox ring_bounds(const Ring& ring);
 BoundingBox polygon_bounds(const Polygon& polygon);
 inline double point_distance(const Point& a, const Point& b) {

@@ -21,6 +21,8 @@ void make_editor_part(std::vector<plv::Part>& parts, std::vector<Point> points,
     part.quantity = 1;
     part.allow_rotation = true;
     part.source = "editor";
+    // A drawn outline has no holes: its material is the shape's own area.
+    part.net_area = part.shape.net_area();
     if (!plv::part_bounds(part).is_finite() || !(plv::part_net_area(part) >= 1.0)) return;
     parts.push_back(std::move(part));
 }

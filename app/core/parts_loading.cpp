@@ -129,7 +129,7 @@ std::vector<plv::Part> load_part_file_cached(DxfParseCache& cache, const PartFil
     plv::DxfFileReport said;
     std::vector<plv::Part> parts = reader(file, in_drawing_units(settings, scale), said);
     if (std::abs(scale - 1.0) >= 1e-9) {
-        for (plv::Part& part : parts) part.shape = geom::scale_polygon(part.shape, scale);
+        for (plv::Part& part : parts) plv::scale_part(part, scale);
     }
     for (plv::Part& part : parts) part.quantity = 1;
     DxfCacheEntry entry;

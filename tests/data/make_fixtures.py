@@ -320,6 +320,55 @@ def make_holes_in_holes():
     save(doc, "tiny_outlines.dxf")
     rows.append(("tiny_outlines.dxf", 0, 0, 0.0, 1e-9))
 
+    # Islands whose flattened outlines touch or cross the flattened outline
+    # of the hole they stand in, though they stand in it: a round island of
+    # radius 10 tangent inside a round hole of radius 30 of a 100 x 100
+    # plate, drawn at three angles; a square with its corners on the round
+    # hole; a quadrilateral island with one corner 0.03 beyond the long side
+    # of a triangular hole. None takes material.
+    for angle in (0, 13, 45):
+        doc, msp = new_doc()
+        msp.add_lwpolyline(rect(0, 0, 100, 100), close=True)
+        msp.add_circle((50, 50), 30)
+        a = math.radians(angle)
+        msp.add_circle((50 + 20 * math.cos(a), 50 + 20 * math.sin(a)), 10)
+        save(doc, f"tangent_island_{angle}.dxf")
+        rows.append((f"tangent_island_{angle}.dxf", 1, 2, 10000 - math.pi * 900, 0.005))
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 100, 100), close=True)
+    msp.add_circle((50, 50), 30)
+    msp.add_lwpolyline([(50 + 30 * math.cos(math.radians(a)), 50 + 30 * math.sin(math.radians(a)))
+                        for a in (30, 120, 210, 300)], close=True)
+    save(doc, "square_on_round_hole.dxf")
+    rows.append(("square_on_round_hole.dxf", 1, 2, 10000 - math.pi * 900, 0.005))
+    doc, msp = new_doc()
+    msp.add_lwpolyline(rect(0, 0, 100, 100), close=True)
+    msp.add_lwpolyline([(20, 20), (80, 20), (20, 80)], close=True)
+    msp.add_lwpolyline([(30, 30), (60, 30), (50.02, 50.02), (30, 60)], close=True)
+    save(doc, "island_poking_out.dxf")
+    rows.append(("island_poking_out.dxf", 1, 2, 10000 - 1800, 1e-9))
+
+    # A grille: a plate with eight concentric C-shaped slots (annuli of 350
+    # degrees, two ARCs closed by two LINEs, the bridge turned 7 degrees from
+    # slot to slot). Each slot's box holds the smaller slots, yet none stands
+    # in another: all eight take material.
+    doc, msp = new_doc()
+    slots = 8
+    half = 10 + 3 * slots + 20
+    msp.add_lwpolyline(rect(-half, -half, 2 * half, 2 * half), close=True)
+    area = 4 * half * half
+    for k in range(slots):
+        r0, r1 = 10 + 3 * k, 11.5 + 3 * k
+        a0 = (5 + 7 * k) % 360
+        a1 = (a0 + 350) % 360
+        msp.add_arc((0, 0), r0, a0, a1)
+        msp.add_arc((0, 0), r1, a0, a1)
+        for a in (math.radians(a0), math.radians(a1)):
+            msp.add_line((r0 * math.cos(a), r0 * math.sin(a)), (r1 * math.cos(a), r1 * math.sin(a)))
+        area -= 350 / 360 * math.pi * (r1 * r1 - r0 * r0)
+    save(doc, "grille_slots.dxf")
+    rows.append(("grille_slots.dxf", 1, slots, area, 0.005))
+
     for name, parts, holes, area, tol in rows:
         _, got_parts, got_holes, got_area = analyse(name)
         assert (got_parts, got_holes) == (parts, holes), name
@@ -597,7 +646,10 @@ def analyse(name):
     for i, l in enumerate(loops):
         parent = None
         for j in range(i):
-            if inside(l[0], loops[j]) or inside(l[len(l) // 2], loops[j]):
+            # Two points of the loop, or its mean: a loop whose corners lie
+            # on the curve that holds it stands in it too.
+            mean = (sum(p[0] for p in l) / len(l), sum(p[1] for p in l) / len(l))
+            if inside(l[0], loops[j]) or inside(l[len(l) // 2], loops[j]) or inside(mean, loops[j]):
                 parent = j
         if parent is None:
             owner.append(len(roots))

@@ -696,6 +696,41 @@ TEST(DxfClassification, ParentSearchWorkOnDeepNests) {
     }
 }
 
+// Concentric C-shaped slots (a grille): every slot's box holds the smaller
+// slots' boxes, so each slot asks every larger one, and none holds it. An
+// outline asked again and again is read by horizontal bands: a few of its
+// edges per test point, not all of them.
+TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
+    constexpr int kSlots = 400;
+    constexpr double kDeg = 3.141592653589793 / 180.0;
+    std::vector<Contour> grille;
+    for (int k = 0; k < kSlots; ++k) {
+        const double r0 = 10.0 + 3.0 * k;
+        const double r1 = r0 + 1.5;
+        const double a0 = 5.0 + 7.0 * k;
+        Ring ring;
+        for (int s = 0; s <= 64; ++s) {
+            const double a = (a0 + 350.0 * s / 64) * kDeg;
+            ring.push_back({r0 * std::cos(a), r0 * std::sin(a)});
+        }
+        for (int s = 64; s >= 0; --s) {
+            const double a = (a0 + 350.0 * s / 64) * kDeg;
+            ring.push_back({r1 * std::cos(a), r1 * std::sin(a)});
+        }
+        ring.push_back(ring.front());
+        grille.push_back(contour_of(ring));
+    }
+    const double half = 10.0 + 3.0 * kSlots + 20.0;
+    grille.push_back(contour_of(rect(-half, -half, 2 * half, 2 * half)));
+    std::size_t tested = 0;
+    std::size_t read = 0;
+    const auto outers = plv::classify_contours(grille, &tested, &read);
+    ASSERT_EQ(outers.size(), 1u);
+    EXPECT_EQ(outers[0].holes.size(), static_cast<std::size_t>(kSlots));
+    EXPECT_TRUE(outers[0].islands.empty());
+    EXPECT_LE(read, 250 * tested);
+}
+
 // ---- Parts --------------------------------------------------------------------
 
 TEST(DxfParts, NamesCountOnlySurvivingParts) {
@@ -753,6 +788,14 @@ TEST(DxfParts, MinAreaIsTheNetArea) {
     const auto drop = parts_of(entities(square_lines(0, 0, 10) + square_lines(1, 1, 8)), "a.dxf", settings);
     EXPECT_EQ(keep.size(), 1u);
     EXPECT_TRUE(drop.empty());
+    // An island with a corner 0.03 beyond its triangular hole takes nothing:
+    // 10000 less the 1800 hole is 8200, above a minimum of 8000.
+    settings.min_area = 8000;
+    const auto island = parts_of(entities(square_lines(0, 0, 100) + closed_lwpolyline({{20, 20}, {80, 20}, {20, 80}}) +
+                                          closed_lwpolyline({{30, 30}, {60, 30}, {50.02, 50.02}, {30, 60}})),
+                                 "a.dxf", settings);
+    ASSERT_EQ(island.size(), 1u);
+    EXPECT_EQ(plv::part_net_area(island[0]), 8200.0);
 }
 
 // ---- Whole loads of real and generated drawings ---------------------------------
@@ -774,7 +817,7 @@ TEST(DxfLoad, FixturesGiveTheirDrawnParts) {
         double got_area = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
             got_holes += got[i].shape.holes.size();
-            got_area += got[i].shape.net_area();
+            got_area += plv::part_net_area(got[i]);
             const std::string stem = name.substr(0, name.size() - 4);
             EXPECT_EQ(got[i].name, parts == 1 ? stem : stem + "-" + std::to_string(i + 1));
             EXPECT_EQ(got[i].source, plv::path_to_utf8(file));
@@ -788,6 +831,44 @@ TEST(DxfLoad, FixturesGiveTheirDrawnParts) {
 
 // The report counts the part outlines dropped as below the minimum area, so
 // that a file giving no part can say why.
+// A part's material is its outer less the holes whose parent is the outer,
+// as the builder nested them: an island takes nothing, however its flattened
+// outline meets the hole's. A tangent island gives one figure at any angle.
+// Where no outline stands in a hole the figure is the shape's own, to the
+// bit; the drawings where the shape's own rule sees no island are named.
+TEST(DxfLoad, MaterialFollowsTheBuildersNesting) {
+    const auto load = [](const std::string& name) {
+        return plv::load_dxf_parts({plv::test::data_dir() / name}, plv::DxfImportSettings{});
+    };
+    std::vector<double> tangent;
+    for (const char* name : {"tangent_island_0.dxf", "tangent_island_13.dxf", "tangent_island_45.dxf"}) {
+        const auto parts = load(name);
+        ASSERT_EQ(parts.size(), 1u) << name;
+        ASSERT_EQ(parts[0].shape.holes.size(), 2u) << name;
+        const double hole = geom::ring_area(parts[0].shape.holes[0]);
+        EXPECT_EQ(plv::part_net_area(parts[0]), geom::ring_area(parts[0].shape.outer) - hole) << name;
+        tangent.push_back(plv::part_net_area(parts[0]));
+    }
+    EXPECT_EQ(tangent[1], tangent[0]);
+    EXPECT_EQ(tangent[2], tangent[0]);
+
+    std::vector<std::string> rows;
+    ASSERT_NO_FATAL_FAILURE(plv::test::read_table_rows("expected_parts.tsv", rows));
+    std::vector<std::string> differ;
+    for (const std::string& row : rows) {
+        const std::string name = row.substr(0, row.find('\t'));
+        for (const plv::Part& part : load(name)) {
+            ASSERT_TRUE(part.net_area.has_value()) << name;
+            if (*part.net_area == part.shape.net_area()) continue;
+            differ.push_back(name);
+            break;
+        }
+    }
+    const std::vector<std::string> want{"tangent_island_13.dxf", "tangent_island_45.dxf", "square_on_round_hole.dxf",
+                                        "island_poking_out.dxf"};
+    EXPECT_EQ(differ, want);
+}
+
 TEST(DxfLoad, OutlinesBelowTheMinimumAreaAreCounted) {
     const struct {
         const char* file;

@@ -3,11 +3,15 @@
 // whose placed points are not finite; and what is left out is said.
 
 #include "dxf/dxf_reader.hpp"
+#include "dxf/layers.hpp"
 #include "reader_support.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 using plv::test::circle;
 using plv::test::closed_lwpolyline;
@@ -155,4 +159,35 @@ TEST(DxfShownGeometry, FixturesSayWhatTheyLeaveOut) {
         EXPECT_EQ(g.on_hidden_layers, c.hidden) << c.file;
         EXPECT_EQ(g.passed_over, c.passed_over) << c.file;
     }
+}
+
+// The look-up of hidden layers writes nothing: any number of threads may ask
+// at once, and every answer ignores letter case.
+TEST(DxfHiddenLayers, AnswerTheSameFromSeveralThreadsAtOnce) {
+    plv::HiddenLayers layers;
+    layers.hide("Frozen");
+    layers.hide("a layer switched off with a name longer than any buffer kept for short strings");
+    const struct {
+        std::string name;
+        bool hidden;
+    } asks[] = {
+        {"FROZEN", true},
+        {"frozen", true},
+        {"A LAYER SWITCHED OFF WITH A NAME LONGER THAN ANY BUFFER KEPT FOR SHORT STRINGS", true},
+        {"Shown", false},
+        {"a layer shown with a name longer than any buffer kept for short strings, and longer still", false},
+        {"FROZEN ", false},
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < 20000; ++k) {
+                const auto& ask = asks[(k + t) % std::size(asks)];
+                if (layers.hides(ask.name) != ask.hidden) ++wrong;
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

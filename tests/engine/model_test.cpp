@@ -219,4 +219,23 @@ TEST(RecordBounds, OuterRingOnlyAndNetAreaLessHoles) {
     EXPECT_EQ(b.max_y, 70.0);
 }
 
+// The figure a part was built with is its material, whatever the shape's own
+// rule says, and scales with the shape; a part built without one is measured.
+TEST(RecordBounds, PartMaterialIsTheFigureItWasBuiltWith) {
+    plv::Part part;
+    part.shape.outer = rectangle(0, 0, 100, 50);
+    part.shape.holes = {rectangle(10, 10, 20, 20)};
+    part.net_area = 5000.0;  // the hole taken for an island
+    EXPECT_EQ(plv::part_net_area(part), 5000.0);
+    plv::scale_part(part, 2.0);
+    EXPECT_EQ(plv::part_bounds(part).max_x, 200.0);
+    EXPECT_EQ(plv::part_net_area(part), 20000.0);
+
+    plv::Part measured;
+    measured.shape = part.shape;
+    plv::scale_part(measured, 0.5);
+    EXPECT_FALSE(measured.net_area.has_value());
+    EXPECT_EQ(plv::part_net_area(measured), 5000.0 - 400.0);
+}
+
 }  // namespace

@@ -63,6 +63,17 @@ TEST(SearchArrayLayout, SquareGridPitchesAndCounts) {
 // 50 mm discs at spacing 5 on a 3000 x 1500 sheet: rows shifted by half the
 // pitch nest into each other's gaps, 31 rows of 54 instead of 27 straight
 // ones; every copy of the full sheet keeps the spacing.
+// Array copies carry the part's own material figure.
+TEST(SearchArrayLayout, CopiesCarryThePartsOwnFigure) {
+    plv::Part square = rect_part("square", 10, 10, 200, false);
+    square.net_area = 64.0;
+    plv::ArrayPattern pattern;
+    ASSERT_TRUE(plv::find_array_pattern(plv::Sheet{}, square, options_with(5.0, {0}), pattern));
+    const plv::NestingResult result = full_sheet(square, pattern);
+    ASSERT_FALSE(result.placements.empty());
+    for (const plv::Placement& p : result.placements) EXPECT_EQ(p.net_area, 64.0);
+}
+
 TEST(SearchArrayLayout, StaggeredRowsOfDiscs) {
     plv::Ring ring;
     for (int i = 0; i < 72; ++i) {

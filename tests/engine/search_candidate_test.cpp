@@ -110,6 +110,22 @@ TEST(SearchCandidate, LargestFirstCountsAFramesMaterialOnce) {
     EXPECT_EQ(first.result.placed_area(), 3600.0 + 2 * 3400.0 + 2 * 2500.0);
 }
 
+// A part built with its material figure (an island the shape's own rule
+// would subtract, say) is ordered and placed by that figure, not by its shape.
+TEST(SearchCandidate, LargestFirstTakesThePartsOwnFigure) {
+    std::vector<plv::Part> parts{rect_part("tile", 50, 50, 2), rect_part("square", 60, 60, 1)};
+    parts[0].net_area = 4000.0;
+    const auto items = items_of(parts);
+    const CandidateEvaluation first = evaluate_candidate(0, plv::Sheet{}, items, plv::IterativeNestingOptions{}, 1,
+                                                         1.0, 1);
+    expect_same_order(first.order, {items[0], items[1], items[2]});
+    ASSERT_EQ(first.result.placements.size(), 3u);
+    for (const plv::Placement& p : first.result.placements) {
+        EXPECT_EQ(p.net_area, p.part_name == "tile" ? 4000.0 : 3600.0) << p.part_name;
+    }
+    EXPECT_EQ(first.result.placed_area(), 2 * 4000.0 + 3600.0);
+}
+
 TEST(SearchCandidate, BigShuffleOfFortyCopies) {
     const auto parts = forty_parts();
     const auto items = items_of(parts);

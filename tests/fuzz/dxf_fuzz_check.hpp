@@ -51,7 +51,8 @@ inline std::string check_dxf_input(std::string_view text, std::size_t max_points
         }
         for (const Part& part : parts) {
             if (part.shape.outer.size() < 3) return "part outline with fewer than three points";
-            if (!(part.shape.net_area() >= settings.min_area)) return "part below the minimum area";
+            if (!part.net_area) return "part without its material";
+            if (!(*part.net_area >= settings.min_area)) return "part below the minimum area";
             for (const auto* ring : geom::polygon_rings(part.shape)) {
                 for (const auto& p : *ring) {
                     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "coordinate not finite";
