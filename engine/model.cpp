@@ -56,8 +56,16 @@ BoundingBox placement_bounds(const Placement& placement) {
 double part_net_area(const Part& part) { return part.net_area ? *part.net_area : part.shape.net_area(); }
 
 void scale_part(Part& part, double factor) {
+    // A figure that takes every hole away is measured again at the new size,
+    // so that it equals, to the bit, that of the same part drawn at that size;
+    // only a figure that leaves islands out is scaled.
+    const bool every_hole = part.net_area && *part.net_area == geom::area_less_holes(part.shape, {});
     part.shape = geom::scale_polygon(part.shape, factor);
-    if (part.net_area) *part.net_area *= factor * factor;
+    if (every_hole) {
+        part.net_area = geom::area_less_holes(part.shape, {});
+    } else if (part.net_area) {
+        *part.net_area *= factor * factor;
+    }
 }
 
 Placement make_placement(const Part& part, const Polygon& shape, std::int32_t sheet_index,

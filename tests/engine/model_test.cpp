@@ -231,6 +231,20 @@ TEST(RecordBounds, PartMaterialIsTheFigureItWasBuiltWith) {
     EXPECT_EQ(plv::part_bounds(part).max_x, 200.0);
     EXPECT_EQ(plv::part_net_area(part), 20000.0);
 
+    // Without islands the scaled figure is the one the scaled shape gives,
+    // to the bit (an inch drawing reads as the same drawing in millimetres).
+    for (const double factor : {25.4, 1.0 / 25.4, 3.0}) {
+        plv::Part round;
+        for (int i = 0; i <= 37; ++i) {
+            const double a = 2.0 * 3.14159265358979 * (i % 37) / 37.0;
+            round.shape.outer.push_back({12.3 + 10.7 * std::cos(a), 9.1 + 10.7 * std::sin(a)});
+        }
+        round.shape.holes = {rectangle(8.1, 7.3, 11.9, 9.7)};
+        round.net_area = round.shape.net_area();
+        plv::scale_part(round, factor);
+        EXPECT_EQ(plv::part_net_area(round), round.shape.net_area()) << factor;
+    }
+
     plv::Part measured;
     measured.shape = part.shape;
     plv::scale_part(measured, 0.5);
