@@ -604,11 +604,12 @@ std::vector<geom::Point> test_points(const geom::Ring& inner) {
 }
 
 // The outlines of the candidate holders. An outline of many points that is
-// asked again and again has its edges put in horizontal bands, so that a
-// point test reads the few edges of the point's band, not the whole outline:
-// nested outlines that hold nothing (concentric slots) are each asked by
-// every slot inside them. Most outlines are asked once or twice and keep no
-// copy; the others are few.
+// asked again and again gets a grid of cells that answers most points at
+// once, and has its edges put in horizontal bands, so that a point the grid
+// leaves open reads the few edges of the point's band, not the whole
+// outline: nested outlines that hold nothing (concentric slots) are each
+// asked by every slot inside them. Most outlines are asked once or twice and
+// keep no copy; the others are few.
 class Holders {
 public:
     explicit Holders(const std::vector<Classified>& items) : items_(items), asked_(items.size(), 0) {}
@@ -617,18 +618,27 @@ public:
     // edges that the point tests read.
     bool holds_any(std::size_t j, const std::vector<geom::Point>& pts, std::size_t& edges_read) {
         const geom::Ring& ring = items_[j].contour->ring;
-        const detail::RingGeometry* banded = nullptr;
+        const Often* often = nullptr;
         if (ring.size() >= kBandedPoints && asked_[j] <= kAskedBeforeBands) ++asked_[j];
         if (asked_[j] > kAskedBeforeBands) {
-            auto it = banded_.find(j);
-            if (it == banded_.end()) it = banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{ring, {}})).first;
-            if (it->second.fast && it->second.rings[0].bands != 0) banded = &it->second.rings[0];
+            auto it = often_.find(j);
+            if (it == often_.end()) {
+                it = often_.emplace(j, Often{detail::build_shape_geometry(geom::Polygon{ring, {}}), geom::RingRaster(ring)})
+                         .first;
+            }
+            often = &it->second;
         }
         for (const geom::Point& p : pts) {
-            if (banded != nullptr) {
-                const std::size_t q = banded->band_of(p.y);
-                edges_read += banded->band_start[q + 1] - banded->band_start[q];
-                if (detail::point_in_ring_geometry(p, *banded)) return true;
+            if (often != nullptr) {
+                const geom::RingRaster::Answer known = often->raster.at(p);
+                if (known == geom::RingRaster::kInside) return true;
+                if (known == geom::RingRaster::kOutside) continue;
+            }
+            if (often != nullptr && often->geometry.fast && often->geometry.rings[0].bands != 0) {
+                const detail::RingGeometry& banded = often->geometry.rings[0];
+                const std::size_t q = banded.band_of(p.y);
+                edges_read += banded.band_start[q + 1] - banded.band_start[q];
+                if (detail::point_in_ring_geometry(p, banded)) return true;
             } else {
                 edges_read += ring.size();
                 if (geom::point_in_ring(p, ring)) return true;
@@ -638,11 +648,15 @@ public:
     }
 
 private:
+    struct Often {
+        detail::ShapeGeometry geometry;
+        geom::RingRaster raster;
+    };
     static constexpr std::size_t kBandedPoints = 64;
     static constexpr std::uint8_t kAskedBeforeBands = 4;
     const std::vector<Classified>& items_;
     std::vector<std::uint8_t> asked_;
-    std::unordered_map<std::size_t, detail::ShapeGeometry> banded_;
+    std::unordered_map<std::size_t, Often> often_;
 };
 
 // An outline spanning more than the double range (finite area, a width

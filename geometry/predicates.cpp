@@ -108,6 +108,13 @@ bool any_edge_pair(const ClosedRing& a, const ClosedRing& b, Visit visit) {
     return false;
 }
 
+// Where a horizontal ray at height py crosses the edge from prev to cur, as
+// the point test reckons it. The tolerance in the denominator keeps
+// horizontal edges finite. Monotone in py (each step rounds monotonically).
+inline double crossing_x(double py, const Point& cur, const Point& prev) {
+    return (py - cur.y) * (prev.x - cur.x) / (prev.y - cur.y + kEps) + cur.x;
+}
+
 bool in_closed_ring(const Point& p, const ClosedRing& ring) {
     if (ring.n == 0) {
         return false;
@@ -125,8 +132,7 @@ bool in_closed_ring(const Point& p, const ClosedRing& ring) {
             py <= std::max(yi, yj) + kEps) {
             return true;
         }
-        // The tolerance in the denominator keeps horizontal edges finite.
-        if ((py < yj) != (py < yi) && px < (py - yi) * (xj - xi) / (yj - yi + kEps) + xi) {
+        if ((py < yj) != (py < yi) && px < crossing_x(py, cur, *prev)) {
             inside = !inside;
         }
         prev = &cur;
@@ -198,6 +204,109 @@ bool sets_intersect(const RingSet& a, const RingSet& b) {
 }  // namespace
 
 bool point_in_ring(const Point& p, const Ring& ring) { return in_closed_ring(p, ClosedRing(ring)); }
+
+// The point test counts the crossings of edge k (prev to cur) when
+// (py < prev.y) != (py < cur.y) and px < crossing_x(py), and answers inside
+// at once for a point in an edge's box grown by kEps and near its line. For
+// the points of a row of cells an edge is taken as
+// - never counted: no height of the row is within its rise, or its crossing
+//   at both row sides (and so, being monotone, at every height between)
+//   lies at or left of the cell;
+// - counted wherever it rises past the height (`sure`): its crossing at both
+//   row sides lies right of the cell;
+// - else it leaves the cell without an answer, as does a grown box touching it.
+// A run of sure edges counts crossings as its two end points lie above or
+// below the height, so a cell also has no answer where a run ends at a point
+// whose height lies inside the row. Elsewhere every point of a cell counts
+// the same crossings as the bottom of its row.
+RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
+    const BoundingBox box = ring_bounds(ring);
+    constexpr double kLargest = 1e150;  // no product of two differences overflows
+    if (ring.empty() || cells == 0 || !ring_is_finite(ring) ||
+        std::max(std::max(std::fabs(box.min_x), std::fabs(box.max_x)),
+                 std::max(std::fabs(box.min_y), std::fabs(box.max_y))) > kLargest) {
+        return;
+    }
+    n_ = cells;
+    const double n = static_cast<double>(n_);
+    x_scale_ = box.width() > 0.0 ? n / box.width() : 0.0;
+    y_scale_ = box.height() > 0.0 ? n / box.height() : 0.0;
+    for (std::size_t c = 0; c <= n_; ++c) {
+        xs_.push_back(box.min_x + box.width() * static_cast<double>(c) / n);
+        ys_.push_back(box.min_y + box.height() * static_cast<double>(c) / n);
+    }
+    const ClosedRing closed(ring);
+    const std::size_t m = closed.size;
+    std::vector<char> open(n_ * n_, 0);
+    std::vector<std::vector<double>> counted(n_);  // per row: sure_from of the edges crossed at its bottom
+    // The rows, or columns, meeting [v0, v1]: [first, last).
+    const auto span = [this](const std::vector<double>& sides, double v0, double v1) {
+        const auto first = std::lower_bound(sides.begin() + 1, sides.end(), v0) - (sides.begin() + 1);
+        const auto last = std::upper_bound(sides.begin(), sides.end() - 1, v1) - sides.begin();
+        return std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(first),
+                                                   static_cast<std::size_t>(std::max(first, last)));
+    };
+    // Leaves the cells of row r meeting [x0, x1] without an answer.
+    const auto leave = [&](std::size_t r, double x0, double x1) {
+        const auto [first, last] = span(xs_, x0, x1);
+        std::fill(open.begin() + static_cast<std::ptrdiff_t>(r * n_ + first),
+                  open.begin() + static_cast<std::ptrdiff_t>(r * n_ + last), 1);
+    };
+    // Edge k is sure for the cells of row r ending left of this; -inf for none.
+    // False when it leaves the whole row without an answer.
+    const auto sure_from = [&](std::size_t k, std::size_t r, double& from) {
+        const Point& cur = closed[k];
+        const Point& prev = closed[k == 0 ? m - 1 : k - 1];
+        const double ylo = std::min(cur.y, prev.y);
+        const double yhi = std::max(cur.y, prev.y);
+        from = -kInf;
+        if (!(ylo < yhi && ylo <= ys_[r + 1] && ys_[r] < yhi)) return true;
+        const double a = crossing_x(ys_[r], cur, prev);
+        const double b = crossing_x(ys_[r + 1], cur, prev);
+        if (prev.y - cur.y + kEps == 0.0 || std::isnan(a) || std::isnan(b)) return false;
+        from = std::min(a, b);
+        return true;
+    };
+    for (std::size_t k = 0; k < m; ++k) {
+        const Point& cur = closed[k];
+        const Point& prev = closed[k == 0 ? m - 1 : k - 1];
+        const auto [r0, r1] = span(ys_, std::min(cur.y, prev.y) - kEps, std::max(cur.y, prev.y) + kEps);
+        for (std::size_t r = r0; r < r1; ++r) {
+            leave(r, std::min(cur.x, prev.x) - kEps, std::max(cur.x, prev.x) + kEps);
+            double from = 0.0;
+            if (!sure_from(k, r, from)) {
+                leave(r, -kInf, kInf);
+                continue;
+            }
+            if (from == -kInf) continue;
+            const double a = crossing_x(ys_[r], cur, prev);
+            const double b = crossing_x(ys_[r + 1], cur, prev);
+            leave(r, from, std::max(a, b));
+            if ((ys_[r] < prev.y) != (ys_[r] < cur.y)) counted[r].push_back(from);
+        }
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const double y = closed[k].y;
+        const auto [r0, r1] = span(ys_, y, y);
+        for (std::size_t r = r0; r < r1; ++r) {
+            if (!(ys_[r] < y && y <= ys_[r + 1])) continue;
+            double a = 0.0;
+            double b = 0.0;
+            if (!sure_from(k, r, a) || !sure_from(k + 1 == m ? 0 : k + 1, r, b)) continue;  // already left open
+            leave(r, std::min(a, b), std::max(a, b));
+        }
+    }
+    answers_.assign(n_ * n_, kUnknown);
+    for (std::size_t r = 0; r < n_; ++r) {
+        std::vector<double>& row = counted[r];
+        std::sort(row.begin(), row.end());
+        for (std::size_t c = 0; c < n_; ++c) {
+            if (open[r * n_ + c]) continue;
+            const auto crossings = row.end() - std::upper_bound(row.begin(), row.end(), xs_[c + 1]);
+            answers_[r * n_ + c] = crossings % 2 == 1 ? kInside : kOutside;
+        }
+    }
+}
 
 bool point_in_polygon(const Point& p, const Polygon& polygon) {
     return in_ring_set(p, RingSet(polygon));

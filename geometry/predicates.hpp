@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -26,6 +28,42 @@ inline void span(double a, double b, double& lo, double& hi) {
 }  // namespace detail
 
 bool point_in_ring(const Point& p, const Ring& ring);
+
+// point_in_ring answered from a grid of cells over the ring's box, for a ring
+// asked about many points. A cell gets an answer only when every one of its
+// points gets that same answer from point_in_ring: no edge (grown by 1e-7)
+// touches it, and no crossing of a horizontal ray through it comes or goes
+// within it. The other cells, and points off the grid, have no answer.
+class RingRaster {
+public:
+    enum Answer : std::uint8_t { kUnknown, kOutside, kInside };
+
+    RingRaster() = default;
+    explicit RingRaster(const Ring& ring, std::size_t cells = 32);
+    Answer at(const Point& p) const {
+        if (n_ == 0 || !(xs_.front() <= p.x && p.x <= xs_.back() && ys_.front() <= p.y && p.y <= ys_.back())) {
+            return kUnknown;
+        }
+        return answers_[cell(ys_, y_scale_, p.y) * n_ + cell(xs_, x_scale_, p.x)];
+    }
+
+private:
+    // A cell whose closed sides hold v: a guess by scaling, then checked.
+    std::size_t cell(const std::vector<double>& sides, double scale, double v) const {
+        const double guess = (v - sides.front()) * scale;
+        std::size_t c = guess > 0.0 ? std::min(static_cast<std::size_t>(guess), n_ - 1) : 0;
+        while (c > 0 && v < sides[c]) --c;
+        while (c + 1 < n_ && v > sides[c + 1]) ++c;
+        return c;
+    }
+
+    std::size_t n_ = 0;      // cells a side; 0 without a grid
+    double x_scale_ = 0.0;   // cells per unit
+    double y_scale_ = 0.0;
+    std::vector<double> xs_;  // cell sides, n_ + 1, rising
+    std::vector<double> ys_;
+    std::vector<Answer> answers_;  // row by row
+};
 // Inside or on the outer ring and not inside or on any hole.
 bool point_in_polygon(const Point& p, const Polygon& polygon);
 // The segments cross or touch within 1e-7; a NaN orientation counts as
