@@ -115,6 +115,12 @@ inline double crossing_x(double py, const Point& cur, const Point& prev) {
     return (py - cur.y) * (prev.x - cur.x) / (prev.y - cur.y + kEps) + cur.x;
 }
 
+// Which side of the edge's line p lies on, as the point test reckons it
+// (near 0: on the line). Monotone in p.x and in p.y.
+inline double edge_cross(const Point& p, const Point& cur, const Point& prev) {
+    return (p.y - cur.y) * (prev.x - cur.x) - (p.x - cur.x) * (prev.y - cur.y);
+}
+
 bool in_closed_ring(const Point& p, const ClosedRing& ring) {
     if (ring.n == 0) {
         return false;
@@ -126,8 +132,7 @@ bool in_closed_ring(const Point& p, const ClosedRing& ring) {
     for (std::size_t k = 0; k < ring.size; ++k) {
         const Point& cur = ring[k];
         const double xi = cur.x, yi = cur.y, xj = prev->x, yj = prev->y;
-        const double cross = (py - yi) * (xj - xi) - (px - xi) * (yj - yi);
-        if (!(std::fabs(cross) > kEps) && std::min(xi, xj) - kEps <= px &&
+        if (!(std::fabs(edge_cross(p, cur, *prev)) > kEps) && std::min(xi, xj) - kEps <= px &&
             px <= std::max(xi, xj) + kEps && std::min(yi, yj) - kEps <= py &&
             py <= std::max(yi, yj) + kEps) {
             return true;
@@ -272,7 +277,19 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         const Point& prev = closed[k == 0 ? m - 1 : k - 1];
         const auto [r0, r1] = span(ys_, std::min(cur.y, prev.y) - kEps, std::max(cur.y, prev.y) + kEps);
         for (std::size_t r = r0; r < r1; ++r) {
-            leave(r, std::min(cur.x, prev.x) - kEps, std::max(cur.x, prev.x) + kEps);
+            const double x0 = std::min(cur.x, prev.x) - kEps;
+            const double x1 = std::max(cur.x, prev.x) + kEps;
+            const auto [c0, c1] = span(xs_, x0, x1);
+            for (std::size_t c = c0; c < c1; ++c) {
+                // Off the edge's line by more than kEps at the four corners,
+                // and so all over the cell.
+                const auto side = [&](double x, double y) { return edge_cross(Point{x, y}, cur, prev); };
+                const double s00 = side(xs_[c], ys_[r]), s10 = side(xs_[c + 1], ys_[r]);
+                const double s01 = side(xs_[c], ys_[r + 1]), s11 = side(xs_[c + 1], ys_[r + 1]);
+                const bool off = (s00 > kEps && s10 > kEps && s01 > kEps && s11 > kEps) ||
+                                 (s00 < -kEps && s10 < -kEps && s01 < -kEps && s11 < -kEps);
+                if (!off) open[r * n_ + c] = 1;
+            }
             double from = 0.0;
             if (!sure_from(k, r, from)) {
                 leave(r, -kInf, kInf);
