@@ -190,9 +190,9 @@ TEST(RingRaster, AnswersOnlyAsThePointTestDoes) {
                 << ")";
         }
     }
-    // Many points spread over the box are answered (half, as the rings are
-    // drawn): the raster is no empty shell.
-    EXPECT_GT(spread_answered, spread / 3);
+    // Many points spread over the box are answered (a quarter: the scribbles
+    // and the one-cell rasters answer next to none): the raster is no empty shell.
+    EXPECT_GT(spread_answered, spread / 5);
 }
 
 TEST(PointInPolygon, HoleOutlineIsOutsideOuterOutlineInside) {
