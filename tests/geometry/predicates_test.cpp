@@ -76,7 +76,7 @@ TEST(PointInRing, Table) {
 // A ring of one of several kinds around (0, 0) within [-1, 1], scaled and
 // moved: many-pointed stars, slots, slivers, near-level sawtooth edges (whose
 // crossings the point test's tolerance throws far), grid staircases whose
-// vertices lie on cell sides, and self-crossing scribbles.
+// vertices lie on cell sides, self-crossing scribbles, and a flat hook.
 Ring raster_ring(int kind, std::mt19937_64& g) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Ring r;
@@ -110,8 +110,10 @@ Ring raster_ring(int kind, std::mt19937_64& g) {
                 r.push_back({x, y});
                 r.push_back({x + 1.0 / n, y - 1e-7 + 1e-9 * static_cast<double>(static_cast<int>(g() % 5) - 2)});
             }
-            r.push_back({1.0, -0.5});
-            r.push_back({-1.0, -0.5});
+            // Deep, or as flat as the teeth: rows then thinner than the tolerance.
+            const double bottom = g() % 2 == 0 ? -0.5 : -3e-7;
+            r.push_back({1.0, bottom});
+            r.push_back({-1.0, bottom});
             break;
         }
         case 4: {
@@ -130,10 +132,17 @@ Ring raster_ring(int kind, std::mt19937_64& g) {
             r.push_back({-1.0, 1.0});
             break;
         }
-        default: {
+        case 5: {
             const int n = 64 + static_cast<int>(g() % 64);
             for (int k = 0; k < n; ++k) r.push_back({2 * u(g) - 1, 2 * u(g) - 1});
             break;
+        }
+        default: {
+            // A hook thinner than the tolerance: the edge leaving (1, 0) rises
+            // too little for its crossing to stay at its end.
+            const double dip = -(2e-8 + 6e-8 * u(g)), w = 50 + 500 * u(g);
+            r = {{w, 1e-7}, {w, 0}, {0, dip}, {0, 1e-7}};
+            return r;  // unscaled: its heights are the tolerance's
         }
     }
     if (g() % 2 == 0) r.push_back(r.front());  // closed or left open
@@ -149,16 +158,17 @@ Ring raster_ring(int kind, std::mt19937_64& g) {
 TEST(RingRaster, AnswersOnlyAsThePointTestDoes) {
     std::mt19937_64 g(23);
     std::uniform_real_distribution<double> u(0.0, 1.0);
+    constexpr std::size_t kSpread = 1500;
     std::size_t spread = 0;           // points spread over the box
     std::size_t spread_answered = 0;
     for (int round = 0; round < 600; ++round) {
-        const int kind = round % 6;
+        const int kind = round % 7;
         const Ring ring = raster_ring(kind, g);
         const std::size_t cells = std::vector<std::size_t>{32, 16, 7, 1}[g() % 4];
         const geom::RingRaster raster(ring, cells);
         const BoundingBox box = geom::ring_bounds(ring);
         std::vector<Point> pts;
-        for (int k = 0; k < 400; ++k) {
+        for (std::size_t k = 0; k < kSpread; ++k) {
             pts.push_back({box.min_x + (1.2 * u(g) - 0.1) * box.width(), box.min_y + (1.2 * u(g) - 0.1) * box.height()});
         }
         const auto side = [&](double lo, double w, std::size_t c) { return lo + w * static_cast<double>(c) / static_cast<double>(cells); };
@@ -182,9 +192,9 @@ TEST(RingRaster, AnswersOnlyAsThePointTestDoes) {
         for (std::size_t k = 0; k < pts.size(); ++k) {
             const Point& p = pts[k];
             const auto known = raster.at(p);
-            if (k < 400) ++spread;
+            if (k < kSpread) ++spread;
             if (known == geom::RingRaster::kUnknown) continue;
-            if (k < 400) ++spread_answered;
+            if (k < kSpread) ++spread_answered;
             ASSERT_EQ(known == geom::RingRaster::kInside, geom::point_in_ring(p, ring))
                 << "round " << round << ", kind " << kind << ", cells " << cells << ", point (" << p.x << ", " << p.y
                 << ")";
