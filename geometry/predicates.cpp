@@ -215,11 +215,12 @@ bool point_in_ring(const Point& p, const Ring& ring) { return in_closed_ring(p, 
 // at once for a point in an edge's box grown by kEps and near its line. For
 // the points of a row of cells an edge is taken as
 // - never counted: no height of the row is within its rise, or its crossing
-//   at both row sides (and so, being monotone, at every height between)
-//   lies at or left of the cell;
-// - counted wherever it rises past the height (`sure`): its crossing at both
-//   row sides lies right of the cell;
-// - else it leaves the cell without an answer, as does a grown box touching it.
+//   at the lowest and highest such heights (and so, being monotone, at every
+//   height between) lies at or left of the cell;
+// - counted wherever it rises past the height (`sure`): its crossing at
+//   those heights lies right of the cell;
+// - else it leaves the cell without an answer, as does a grown box touching
+//   it unless the cell's four corners are off its line by more than kEps.
 // A run of sure edges counts crossings as its two end points lie above or
 // below the height, so a cell also has no answer where a run ends at a point
 // whose height lies inside the row. Elsewhere every point of a cell counts
@@ -243,7 +244,7 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
     const ClosedRing closed(ring);
     const std::size_t m = closed.size;
     std::vector<char> open(n_ * n_, 0);
-    std::vector<std::vector<double>> counted(n_);  // per row: sure_from of the edges crossed at its bottom
+    std::vector<std::vector<double>> counted(n_);  // per row: from of the edges crossed at its bottom
     // The rows, or columns, meeting [v0, v1]: [first, last).
     const auto span = [this](const std::vector<double>& sides, double v0, double v1) {
         const auto first = std::lower_bound(sides.begin() + 1, sides.end(), v0) - (sides.begin() + 1);
@@ -257,19 +258,24 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         std::fill(open.begin() + static_cast<std::ptrdiff_t>(r * n_ + first),
                   open.begin() + static_cast<std::ptrdiff_t>(r * n_ + last), 1);
     };
-    // Edge k is sure for the cells of row r ending left of this; -inf for none.
-    // False when it leaves the whole row without an answer.
-    const auto sure_from = [&](std::size_t k, std::size_t r, double& from) {
+    // Where edge k may cross the rays of row r: [from, to], both -inf when it
+    // crosses none (it is sure to be counted in the cells ending left of
+    // from). Only the heights within its rise count; being monotone, the
+    // crossing lies within the bounds at every height between. False when it
+    // leaves the whole row without an answer.
+    const auto crossings = [&](std::size_t k, std::size_t r, double& from, double& to) {
         const Point& cur = closed[k];
         const Point& prev = closed[k == 0 ? m - 1 : k - 1];
         const double ylo = std::min(cur.y, prev.y);
         const double yhi = std::max(cur.y, prev.y);
         from = -kInf;
+        to = -kInf;
         if (!(ylo < yhi && ylo <= ys_[r + 1] && ys_[r] < yhi)) return true;
-        const double a = crossing_x(ys_[r], cur, prev);
-        const double b = crossing_x(ys_[r + 1], cur, prev);
+        const double a = crossing_x(std::max(ys_[r], ylo), cur, prev);
+        const double b = crossing_x(std::min(ys_[r + 1], yhi), cur, prev);
         if (prev.y - cur.y + kEps == 0.0 || std::isnan(a) || std::isnan(b)) return false;
         from = std::min(a, b);
+        to = std::max(a, b);
         return true;
     };
     for (std::size_t k = 0; k < m; ++k) {
@@ -291,14 +297,13 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
                 if (!off) open[r * n_ + c] = 1;
             }
             double from = 0.0;
-            if (!sure_from(k, r, from)) {
+            double to = 0.0;
+            if (!crossings(k, r, from, to)) {
                 leave(r, -kInf, kInf);
                 continue;
             }
             if (from == -kInf) continue;
-            const double a = crossing_x(ys_[r], cur, prev);
-            const double b = crossing_x(ys_[r + 1], cur, prev);
-            leave(r, from, std::max(a, b));
+            leave(r, from, to);
             if ((ys_[r] < prev.y) != (ys_[r] < cur.y)) counted[r].push_back(from);
         }
     }
@@ -309,7 +314,10 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
             if (!(ys_[r] < y && y <= ys_[r + 1])) continue;
             double a = 0.0;
             double b = 0.0;
-            if (!sure_from(k, r, a) || !sure_from(k + 1 == m ? 0 : k + 1, r, b)) continue;  // already left open
+            double unused = 0.0;
+            if (!crossings(k, r, a, unused) || !crossings(k + 1 == m ? 0 : k + 1, r, b, unused)) {
+                continue;  // already left open
+            }
             leave(r, std::min(a, b), std::max(a, b));
         }
     }
@@ -319,8 +327,8 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         std::sort(row.begin(), row.end());
         for (std::size_t c = 0; c < n_; ++c) {
             if (open[r * n_ + c]) continue;
-            const auto crossings = row.end() - std::upper_bound(row.begin(), row.end(), xs_[c + 1]);
-            answers_[r * n_ + c] = crossings % 2 == 1 ? kInside : kOutside;
+            const auto crossed = row.end() - std::upper_bound(row.begin(), row.end(), xs_[c + 1]);
+            answers_[r * n_ + c] = crossed % 2 == 1 ? kInside : kOutside;
         }
     }
 }
