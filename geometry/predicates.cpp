@@ -221,10 +221,11 @@ bool point_in_ring(const Point& p, const Ring& ring) { return in_closed_ring(p, 
 //   those heights lies right of the cell;
 // - else it leaves the cell without an answer, as does a grown box touching
 //   it unless the cell's four corners are off its line by more than kEps.
-// A run of sure edges counts crossings as its two end points lie above or
-// below the height, so a cell also has no answer where a run ends at a point
-// whose height lies inside the row. Elsewhere every point of a cell counts
-// the same crossings as the bottom of its row.
+// A run of sure edges (level edges, never counted, may be taken as sure or
+// not) counts crossings as its two end points lie above or below the
+// height, so a cell also has no answer where a run ends at a point whose
+// height lies inside the row. Elsewhere every point of a cell counts the same
+// crossings as the bottom of its row.
 RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
     const BoundingBox box = ring_bounds(ring);
     constexpr double kLargest = 1e150;  // no product of two differences overflows
@@ -307,7 +308,13 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
             if ((ys_[r] < prev.y) != (ys_[r] < cur.y)) counted[r].push_back(from);
         }
     }
+    // Level edges are never counted, so a run of sure edges goes on across
+    // them: each edge that rises or falls is paired with the next such edge.
+    const auto level = [&](std::size_t k) { return closed[k].y == closed[k == 0 ? m - 1 : k - 1].y; };
     for (std::size_t k = 0; k < m; ++k) {
+        if (level(k)) continue;
+        std::size_t next = k + 1 == m ? 0 : k + 1;
+        while (level(next)) next = next + 1 == m ? 0 : next + 1;
         const double y = closed[k].y;
         const auto [r0, r1] = span(ys_, y, y);
         for (std::size_t r = r0; r < r1; ++r) {
@@ -315,9 +322,7 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
             double a = 0.0;
             double b = 0.0;
             double unused = 0.0;
-            if (!crossings(k, r, a, unused) || !crossings(k + 1 == m ? 0 : k + 1, r, b, unused)) {
-                continue;  // already left open
-            }
+            if (!crossings(k, r, a, unused) || !crossings(next, r, b, unused)) continue;  // already left open
             leave(r, std::min(a, b), std::max(a, b));
         }
     }

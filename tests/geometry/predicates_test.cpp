@@ -140,8 +140,11 @@ Ring raster_ring(int kind, std::mt19937_64& g) {
         default: {
             // A hook thinner than the tolerance: the edge leaving (1, 0) rises
             // too little for its crossing to stay at its end.
-            const double dip = -(2e-8 + 6e-8 * u(g)), w = 50 + 500 * u(g);
+            // Sometimes with a level step at the bend, sometimes the other way round.
+            const double dip = -(2e-8 + 6e-8 * u(g)), w = 50 + 500 * u(g), step = g() % 2 == 0 ? 0.0 : 40 * u(g);
             r = {{w, 1e-7}, {w, 0}, {0, dip}, {0, 1e-7}};
+            if (step > 0) r.insert(r.begin() + 2, Point{w - step, 0});
+            if (g() % 2 == 0) std::reverse(r.begin(), r.end());
             return r;  // unscaled: its heights are the tolerance's
         }
     }
