@@ -700,8 +700,10 @@ TEST(DxfClassification, ParentSearchWorkOnDeepNests) {
 
 // Concentric C-shaped slots (a grille): every slot's box holds the smaller
 // slots' boxes, so each slot asks every larger one, and none holds it. An
-// outline asked again and again is read by horizontal bands: a few of its
-// edges per test point, not all of them.
+// outline asked again and again answers most test points from its grid of
+// cells without reading an edge (by bands alone, about 110 edges a
+// candidate), and the rest by horizontal bands: a few of its edges per test
+// point, not all of them.
 TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
     constexpr int kSlots = 400;
     constexpr double kDeg = 3.141592653589793 / 180.0;
@@ -730,7 +732,7 @@ TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
     ASSERT_EQ(outers.size(), 1u);
     EXPECT_EQ(outers[0].holes.size(), static_cast<std::size_t>(kSlots));
     EXPECT_TRUE(outers[0].islands.empty());
-    EXPECT_LE(read, 250 * tested);
+    EXPECT_LE(read, 50 * tested);
 }
 
 // A C-shaped slot between radii r0 and r1 around (cx, cy), open from angle
