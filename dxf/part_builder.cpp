@@ -612,51 +612,53 @@ std::vector<geom::Point> test_points(const geom::Ring& inner) {
 // keep no copy; the others are few.
 class Holders {
 public:
-    explicit Holders(const std::vector<Classified>& items) : items_(items), asked_(items.size(), 0) {}
+    explicit Holders(const std::vector<Classified>& items)
+        : items_(items), asked_(items.size(), 0), rasters_(items.size()) {}
 
     // Whether outline j holds one of the points; adds to edges_read the
     // edges that the point tests read.
     bool holds_any(std::size_t j, const std::vector<geom::Point>& pts, std::size_t& edges_read) {
-        const geom::Ring& ring = items_[j].contour->ring;
-        const Often* often = nullptr;
-        if (ring.size() >= kBandedPoints && asked_[j] <= kAskedBeforeBands) ++asked_[j];
-        if (asked_[j] > kAskedBeforeBands) {
-            auto it = often_.find(j);
-            if (it == often_.end()) {
-                it = often_.emplace(j, Often{detail::build_shape_geometry(geom::Polygon{ring, {}}), geom::RingRaster(ring)})
-                         .first;
+        // The grids of cells lie side by side and are read before anything
+        // else of the outline: a grille asks thousands of outlines in turn.
+        const geom::Ring* ring = nullptr;
+        if (asked_[j] <= kAskedBeforeBands) {
+            ring = &items_[j].contour->ring;
+            if (ring->size() >= kBandedPoints && ++asked_[j] > kAskedBeforeBands) {
+                rasters_[j] = geom::RingRaster(*ring);
+                banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{*ring, {}}));
             }
-            often = &it->second;
         }
+        const detail::RingGeometry* banded = nullptr;
         for (const geom::Point& p : pts) {
-            if (often != nullptr) {
-                const geom::RingRaster::Answer known = often->raster.at(p);
+            if (asked_[j] > kAskedBeforeBands) {
+                const geom::RingRaster::Answer known = rasters_[j].at(p);
                 if (known == geom::RingRaster::kInside) return true;
                 if (known == geom::RingRaster::kOutside) continue;
+                if (banded == nullptr) {
+                    const detail::ShapeGeometry& geometry = banded_.at(j);
+                    if (geometry.fast && geometry.rings[0].bands != 0) banded = &geometry.rings[0];
+                }
             }
-            if (often != nullptr && often->geometry.fast && often->geometry.rings[0].bands != 0) {
-                const detail::RingGeometry& banded = often->geometry.rings[0];
-                const std::size_t q = banded.band_of(p.y);
-                edges_read += banded.band_start[q + 1] - banded.band_start[q];
-                if (detail::point_in_ring_geometry(p, banded)) return true;
+            if (banded != nullptr) {
+                const std::size_t q = banded->band_of(p.y);
+                edges_read += banded->band_start[q + 1] - banded->band_start[q];
+                if (detail::point_in_ring_geometry(p, *banded)) return true;
             } else {
-                edges_read += ring.size();
-                if (geom::point_in_ring(p, ring)) return true;
+                if (ring == nullptr) ring = &items_[j].contour->ring;
+                edges_read += ring->size();
+                if (geom::point_in_ring(p, *ring)) return true;
             }
         }
         return false;
     }
 
 private:
-    struct Often {
-        detail::ShapeGeometry geometry;
-        geom::RingRaster raster;
-    };
     static constexpr std::size_t kBandedPoints = 64;
     static constexpr std::uint8_t kAskedBeforeBands = 4;
     const std::vector<Classified>& items_;
     std::vector<std::uint8_t> asked_;
-    std::unordered_map<std::size_t, Often> often_;
+    std::vector<geom::RingRaster> rasters_;  // empty until asked often
+    std::unordered_map<std::size_t, detail::ShapeGeometry> banded_;
 };
 
 // An outline spanning more than the double range (finite area, a width

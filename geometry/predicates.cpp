@@ -235,19 +235,24 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         return;
     }
     n_ = cells;
-    const double n = static_cast<double>(n_);
-    x_scale_ = box.width() > 0.0 ? n / box.width() : 0.0;
-    y_scale_ = box.height() > 0.0 ? n / box.height() : 0.0;
+    x0_ = box.min_x;
+    y0_ = box.min_y;
+    width_ = box.width();
+    height_ = box.height();
+    x_scale_ = width_ > 0.0 ? static_cast<double>(n_) / width_ : 0.0;
+    y_scale_ = height_ > 0.0 ? static_cast<double>(n_) / height_ : 0.0;
+    std::vector<double> xs;  // cell sides, n_ + 1, rising
+    std::vector<double> ys;
     for (std::size_t c = 0; c <= n_; ++c) {
-        xs_.push_back(box.min_x + box.width() * static_cast<double>(c) / n);
-        ys_.push_back(box.min_y + box.height() * static_cast<double>(c) / n);
+        xs.push_back(side(x0_, width_, c));
+        ys.push_back(side(y0_, height_, c));
     }
     const ClosedRing closed(ring);
     const std::size_t m = closed.size;
     std::vector<char> open(n_ * n_, 0);
     std::vector<std::vector<double>> counted(n_);  // per row: from of the edges crossed at its bottom
     // The rows, or columns, meeting [v0, v1]: [first, last).
-    const auto span = [this](const std::vector<double>& sides, double v0, double v1) {
+    const auto span = [](const std::vector<double>& sides, double v0, double v1) {
         const auto first = std::lower_bound(sides.begin() + 1, sides.end(), v0) - (sides.begin() + 1);
         const auto last = std::upper_bound(sides.begin(), sides.end() - 1, v1) - sides.begin();
         return std::pair<std::size_t, std::size_t>(static_cast<std::size_t>(first),
@@ -255,7 +260,7 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
     };
     // Leaves the cells of row r meeting [x0, x1] without an answer.
     const auto leave = [&](std::size_t r, double x0, double x1) {
-        const auto [first, last] = span(xs_, x0, x1);
+        const auto [first, last] = span(xs, x0, x1);
         std::fill(open.begin() + static_cast<std::ptrdiff_t>(r * n_ + first),
                   open.begin() + static_cast<std::ptrdiff_t>(r * n_ + last), 1);
     };
@@ -271,9 +276,9 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         const double yhi = std::max(cur.y, prev.y);
         from = -kInf;
         to = -kInf;
-        if (!(ylo < yhi && ylo <= ys_[r + 1] && ys_[r] < yhi)) return true;
-        const double a = crossing_x(std::max(ys_[r], ylo), cur, prev);
-        const double b = crossing_x(std::min(ys_[r + 1], yhi), cur, prev);
+        if (!(ylo < yhi && ylo <= ys[r + 1] && ys[r] < yhi)) return true;
+        const double a = crossing_x(std::max(ys[r], ylo), cur, prev);
+        const double b = crossing_x(std::min(ys[r + 1], yhi), cur, prev);
         if (prev.y - cur.y + kEps == 0.0 || std::isnan(a) || std::isnan(b)) return false;
         from = std::min(a, b);
         to = std::max(a, b);
@@ -282,17 +287,17 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
     for (std::size_t k = 0; k < m; ++k) {
         const Point& cur = closed[k];
         const Point& prev = closed[k == 0 ? m - 1 : k - 1];
-        const auto [r0, r1] = span(ys_, std::min(cur.y, prev.y) - kEps, std::max(cur.y, prev.y) + kEps);
+        const auto [r0, r1] = span(ys, std::min(cur.y, prev.y) - kEps, std::max(cur.y, prev.y) + kEps);
         for (std::size_t r = r0; r < r1; ++r) {
             const double x0 = std::min(cur.x, prev.x) - kEps;
             const double x1 = std::max(cur.x, prev.x) + kEps;
-            const auto [c0, c1] = span(xs_, x0, x1);
+            const auto [c0, c1] = span(xs, x0, x1);
             for (std::size_t c = c0; c < c1; ++c) {
                 // Off the edge's line by more than kEps at the four corners,
                 // and so all over the cell.
-                const auto side = [&](double x, double y) { return edge_cross(Point{x, y}, cur, prev); };
-                const double s00 = side(xs_[c], ys_[r]), s10 = side(xs_[c + 1], ys_[r]);
-                const double s01 = side(xs_[c], ys_[r + 1]), s11 = side(xs_[c + 1], ys_[r + 1]);
+                const auto cross_at = [&](double x, double y) { return edge_cross(Point{x, y}, cur, prev); };
+                const double s00 = cross_at(xs[c], ys[r]), s10 = cross_at(xs[c + 1], ys[r]);
+                const double s01 = cross_at(xs[c], ys[r + 1]), s11 = cross_at(xs[c + 1], ys[r + 1]);
                 const bool off = (s00 > kEps && s10 > kEps && s01 > kEps && s11 > kEps) ||
                                  (s00 < -kEps && s10 < -kEps && s01 < -kEps && s11 < -kEps);
                 if (!off) open[r * n_ + c] = 1;
@@ -305,7 +310,7 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
             }
             if (from == -kInf) continue;
             leave(r, from, to);
-            if ((ys_[r] < prev.y) != (ys_[r] < cur.y)) counted[r].push_back(from);
+            if ((ys[r] < prev.y) != (ys[r] < cur.y)) counted[r].push_back(from);
         }
     }
     // Level edges are never counted, so a run of sure edges goes on across
@@ -316,9 +321,9 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         std::size_t next = k + 1 == m ? 0 : k + 1;
         while (level(next)) next = next + 1 == m ? 0 : next + 1;
         const double y = closed[k].y;
-        const auto [r0, r1] = span(ys_, y, y);
+        const auto [r0, r1] = span(ys, y, y);
         for (std::size_t r = r0; r < r1; ++r) {
-            if (!(ys_[r] < y && y <= ys_[r + 1])) continue;
+            if (!(ys[r] < y && y <= ys[r + 1])) continue;
             double a = 0.0;
             double b = 0.0;
             double unused = 0.0;
@@ -332,7 +337,7 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         std::sort(row.begin(), row.end());
         for (std::size_t c = 0; c < n_; ++c) {
             if (open[r * n_ + c]) continue;
-            const auto crossed = row.end() - std::upper_bound(row.begin(), row.end(), xs_[c + 1]);
+            const auto crossed = row.end() - std::upper_bound(row.begin(), row.end(), xs[c + 1]);
             answers_[r * n_ + c] = crossed % 2 == 1 ? kInside : kOutside;
         }
     }

@@ -41,27 +41,35 @@ public:
     RingRaster() = default;
     explicit RingRaster(const Ring& ring, std::size_t cells = 32);
     Answer at(const Point& p) const {
-        if (n_ == 0 || !(xs_.front() <= p.x && p.x <= xs_.back() && ys_.front() <= p.y && p.y <= ys_.back())) {
-            return kUnknown;
-        }
-        return answers_[cell(ys_, y_scale_, p.y) * n_ + cell(xs_, x_scale_, p.x)];
+        if (n_ == 0) return kUnknown;
+        const std::size_t x = cell(x0_, width_, x_scale_, p.x);
+        const std::size_t y = cell(y0_, height_, y_scale_, p.y);
+        return x == n_ || y == n_ ? kUnknown : answers_[y * n_ + x];
     }
 
 private:
-    // A cell whose closed sides hold v: a guess by scaling, then checked.
-    std::size_t cell(const std::vector<double>& sides, double scale, double v) const {
-        const double guess = (v - sides.front()) * scale;
+    // Side c of the cells from lo over a span w; the sides rise with c.
+    double side(double lo, double w, std::size_t c) const {
+        return lo + w * static_cast<double>(c) / static_cast<double>(n_);
+    }
+    // A cell whose closed sides hold v (a guess by scaling, then checked), or
+    // n_ when v is off the grid. Reads nothing but the grid's bounds.
+    std::size_t cell(double lo, double w, double scale, double v) const {
+        if (!(lo <= v && v <= side(lo, w, n_))) return n_;
+        const double guess = (v - lo) * scale;
         std::size_t c = guess > 0.0 ? std::min(static_cast<std::size_t>(guess), n_ - 1) : 0;
-        while (c > 0 && v < sides[c]) --c;
-        while (c + 1 < n_ && v > sides[c + 1]) ++c;
+        while (c > 0 && v < side(lo, w, c)) --c;
+        while (c + 1 < n_ && v > side(lo, w, c + 1)) ++c;
         return c;
     }
 
-    std::size_t n_ = 0;      // cells a side; 0 without a grid
-    double x_scale_ = 0.0;   // cells per unit
+    std::size_t n_ = 0;  // cells a side; 0 without a grid
+    double x0_ = 0.0;    // the ring's box
+    double y0_ = 0.0;
+    double width_ = 0.0;
+    double height_ = 0.0;
+    double x_scale_ = 0.0;  // cells per unit
     double y_scale_ = 0.0;
-    std::vector<double> xs_;  // cell sides, n_ + 1, rising
-    std::vector<double> ys_;
     std::vector<Answer> answers_;  // row by row
 };
 // Inside or on the outer ring and not inside or on any hole.
