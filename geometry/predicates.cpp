@@ -288,10 +288,8 @@ RingRaster::RingRaster(const Ring& ring, std::size_t cells) {
         const Point& cur = closed[k];
         const Point& prev = closed[k == 0 ? m - 1 : k - 1];
         const auto [r0, r1] = span(ys, std::min(cur.y, prev.y) - kEps, std::max(cur.y, prev.y) + kEps);
+        const auto [c0, c1] = span(xs, std::min(cur.x, prev.x) - kEps, std::max(cur.x, prev.x) + kEps);
         for (std::size_t r = r0; r < r1; ++r) {
-            const double x0 = std::min(cur.x, prev.x) - kEps;
-            const double x1 = std::max(cur.x, prev.x) + kEps;
-            const auto [c0, c1] = span(xs, x0, x1);
             for (std::size_t c = c0; c < c1; ++c) {
                 // Off the edge's line by more than kEps at the four corners,
                 // and so all over the cell.

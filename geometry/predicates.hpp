@@ -31,9 +31,9 @@ bool point_in_ring(const Point& p, const Ring& ring);
 
 // point_in_ring answered from a grid of cells over the ring's box, for a ring
 // asked about many points. A cell gets an answer only when every one of its
-// points gets that same answer from point_in_ring: no edge (grown by 1e-7)
-// touches it, and no crossing of a horizontal ray through it comes or goes
-// within it. The other cells, and points off the grid, have no answer.
+// points gets that same answer from point_in_ring: no edge comes within 1e-7
+// of it, and no crossing of a horizontal ray through it comes or goes within
+// it. The other cells, and points off the grid, have no answer.
 class RingRaster {
 public:
     enum Answer : std::uint8_t { kUnknown, kOutside, kInside };
@@ -72,6 +72,7 @@ private:
     double y_scale_ = 0.0;
     std::vector<Answer> answers_;  // row by row
 };
+
 // Inside or on the outer ring and not inside or on any hole.
 bool point_in_polygon(const Point& p, const Polygon& polygon);
 // The segments cross or touch within 1e-7; a NaN orientation counts as
