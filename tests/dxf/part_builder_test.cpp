@@ -141,6 +141,23 @@ void expect_same_ring(const Ring& a, const Ring& b) {
     }
 }
 
+// The classification of list equals the pairwise rule's: the same outers,
+// holes and islands, in the same order.
+void expect_pairwise_classification(const std::vector<Contour>& list, const std::string& what) {
+    const auto got = plv::classify_contours(list);
+    const auto want = reference_classify(list);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        expect_same_ring(got[i].outer, want[i].outer);
+        ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << what;
+        for (std::size_t k = 0; k < got[i].holes.size(); ++k) {
+            expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
+            const bool island = k < got[i].islands.size() && got[i].islands[k];
+            ASSERT_EQ(island, want[i].islands[k] == 1) << what << ", outer " << i << ", hole " << k;
+        }
+    }
+}
+
 Ring seg(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y2}}; }
 
 Contour contour_of(Ring r) {
@@ -602,14 +619,7 @@ TEST(DxfClassification, SameAsThePairwiseRuleOnRandomLayouts) {
                 default: list.push_back(list.empty() ? contour_of(rect(x, y, w, w)) : list[g() % list.size()]); break;
             }
         }
-        const auto got = plv::classify_contours(list);
-        const auto want = reference_classify(list);
-        ASSERT_EQ(got.size(), want.size()) << round;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            expect_same_ring(got[i].outer, want[i].outer);
-            ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << round;
-            for (std::size_t k = 0; k < got[i].holes.size(); ++k) expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
-        }
+        expect_pairwise_classification(list, "round " + std::to_string(round));
     }
 }
 
@@ -657,14 +667,7 @@ TEST(DxfClassification, SameAsThePairwiseRuleOnNestedDrawings) {
         {"perforated plate", perforated(20)},
     };
     for (const auto& c : cases) {
-        const auto got = plv::classify_contours(c.contours);
-        const auto want = reference_classify(c.contours);
-        ASSERT_EQ(got.size(), want.size()) << c.what;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            expect_same_ring(got[i].outer, want[i].outer);
-            ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << c.what;
-            for (std::size_t k = 0; k < got[i].holes.size(); ++k) expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
-        }
+        expect_pairwise_classification(c.contours, c.what);
     }
 }
 
@@ -824,18 +827,7 @@ TEST(DxfClassification, SameAsThePairwiseRuleWhereOutlinesAreAskedOften) {
             if (c.area > 0) list.push_back(c);
         }
         std::shuffle(list.begin(), list.end(), g);
-        const auto got = plv::classify_contours(list);
-        const auto want = reference_classify(list);
-        ASSERT_EQ(got.size(), want.size()) << round;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            expect_same_ring(got[i].outer, want[i].outer);
-            ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << round;
-            for (std::size_t k = 0; k < got[i].holes.size(); ++k) {
-                expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
-                const bool island = k < got[i].islands.size() && got[i].islands[k];
-                ASSERT_EQ(island, want[i].islands[k] == 1) << round << " outer " << i << " hole " << k;
-            }
-        }
+        expect_pairwise_classification(list, "round " + std::to_string(round));
     }
 }
 
