@@ -7,8 +7,9 @@
 // program writes them (handles, layers, subclass markers, z values). The other
 // cases are drawings on which the work of one stage could get out of hand,
 // and drawings of the same plates written through blocks and mirrored arcs.
-// "grille_300" and "grille_1000" are plates with that many concentric
-// C-shaped slots (grille_drawing.hpp): nested boxes that hold no outline.
+// "grille_300", "grille_1000" and "grille_3000" are plates with that many
+// concentric C-shaped slots (grille_drawing.hpp): nested boxes that hold no
+// outline.
 // The best of three loads is reported, and the first apart (for "plates",
 // which runs first, the first read of the fresh process); peak_mb is the peak
 // resident memory while the case was read (on Linux; elsewhere the process
@@ -396,6 +397,7 @@ int main(int argc, char** argv) {
         {"bulged_polyline", bulged_polyline, 1},
         {"grille_300", [] { return bench::grille_drawing(300); }, 1},
         {"grille_1000", [] { return bench::grille_drawing(1000); }, 1},
+        {"grille_3000", [] { return bench::grille_drawing(3000); }, 1},
         {"mirrored_plates", [plates] { return plates_drawing(plates, true); }, static_cast<std::size_t>(plates)},
         {"layered_plates", [plates] { return layered_plates(plates); }, static_cast<std::size_t>((plates + 1) / 2)},
         {"inserted_plates", [plates] { return inserted_plates(plates); }, static_cast<std::size_t>(plates)},

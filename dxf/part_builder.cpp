@@ -604,34 +604,49 @@ std::vector<geom::Point> test_points(const geom::Ring& inner) {
 }
 
 // The outlines of the candidate holders. An outline of many points that is
-// asked again and again has its edges put in horizontal bands, so that a
-// point test reads the few edges of the point's band, not the whole outline:
-// nested outlines that hold nothing (concentric slots) are each asked by
-// every slot inside them. Most outlines are asked once or twice and keep no
-// copy; the others are few.
+// asked again and again gets a grid of cells that answers most points at
+// once, and has its edges put in horizontal bands, so that a point the grid
+// leaves open reads the few edges of the point's band, not the whole
+// outline: nested outlines that hold nothing (concentric slots) are each
+// asked by every slot inside them. Most outlines are asked once or twice and
+// keep no copy; the others are few.
 class Holders {
 public:
-    explicit Holders(const std::vector<Classified>& items) : items_(items), asked_(items.size(), 0) {}
+    explicit Holders(const std::vector<Classified>& items)
+        : items_(items), asked_(items.size(), 0), rasters_(items.size()) {}
 
     // Whether outline j holds one of the points; adds to edges_read the
     // edges that the point tests read.
     bool holds_any(std::size_t j, const std::vector<geom::Point>& pts, std::size_t& edges_read) {
-        const geom::Ring& ring = items_[j].contour->ring;
-        const detail::RingGeometry* banded = nullptr;
-        if (ring.size() >= kBandedPoints && asked_[j] <= kAskedBeforeBands) ++asked_[j];
-        if (asked_[j] > kAskedBeforeBands) {
-            auto it = banded_.find(j);
-            if (it == banded_.end()) it = banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{ring, {}})).first;
-            if (it->second.fast && it->second.rings[0].bands != 0) banded = &it->second.rings[0];
+        // The grids of cells lie side by side and are read before anything
+        // else of the outline: a grille asks thousands of outlines in turn.
+        const geom::Ring* ring = nullptr;
+        if (asked_[j] <= kAskedBeforeBands) {
+            ring = &items_[j].contour->ring;
+            if (ring->size() >= kBandedPoints && ++asked_[j] > kAskedBeforeBands) {
+                rasters_[j] = geom::RingRaster(*ring);
+                banded_.emplace(j, detail::build_shape_geometry(geom::Polygon{*ring, {}}));
+            }
         }
+        const detail::RingGeometry* banded = nullptr;
         for (const geom::Point& p : pts) {
+            if (asked_[j] > kAskedBeforeBands) {
+                const geom::RingRaster::Answer known = rasters_[j].at(p);
+                if (known == geom::RingRaster::kInside) return true;
+                if (known == geom::RingRaster::kOutside) continue;
+                if (banded == nullptr) {
+                    const detail::ShapeGeometry& geometry = banded_.at(j);
+                    if (geometry.fast && geometry.rings[0].bands != 0) banded = &geometry.rings[0];
+                }
+            }
             if (banded != nullptr) {
                 const std::size_t q = banded->band_of(p.y);
                 edges_read += banded->band_start[q + 1] - banded->band_start[q];
                 if (detail::point_in_ring_geometry(p, *banded)) return true;
             } else {
-                edges_read += ring.size();
-                if (geom::point_in_ring(p, ring)) return true;
+                if (ring == nullptr) ring = &items_[j].contour->ring;
+                edges_read += ring->size();
+                if (geom::point_in_ring(p, *ring)) return true;
             }
         }
         return false;
@@ -642,6 +657,7 @@ private:
     static constexpr std::uint8_t kAskedBeforeBands = 4;
     const std::vector<Classified>& items_;
     std::vector<std::uint8_t> asked_;
+    std::vector<geom::RingRaster> rasters_;  // empty until asked often
     std::unordered_map<std::size_t, detail::ShapeGeometry> banded_;
 };
 

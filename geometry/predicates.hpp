@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -26,6 +28,51 @@ inline void span(double a, double b, double& lo, double& hi) {
 }  // namespace detail
 
 bool point_in_ring(const Point& p, const Ring& ring);
+
+// point_in_ring answered from a grid of cells over the ring's box, for a ring
+// asked about many points. A cell gets an answer only when every one of its
+// points gets that same answer from point_in_ring: no edge comes within 1e-7
+// of it, and no crossing of a horizontal ray through it comes or goes within
+// it. The other cells, and points off the grid, have no answer.
+class RingRaster {
+public:
+    enum Answer : std::uint8_t { kUnknown, kOutside, kInside };
+
+    RingRaster() = default;
+    explicit RingRaster(const Ring& ring, std::size_t cells = 32);
+    Answer at(const Point& p) const {
+        if (n_ == 0) return kUnknown;
+        const std::size_t x = cell(x0_, width_, x_scale_, p.x);
+        const std::size_t y = cell(y0_, height_, y_scale_, p.y);
+        return x == n_ || y == n_ ? kUnknown : answers_[y * n_ + x];
+    }
+
+private:
+    // Side c of the cells from lo over a span w; the sides rise with c.
+    double side(double lo, double w, std::size_t c) const {
+        return lo + w * static_cast<double>(c) / static_cast<double>(n_);
+    }
+    // A cell whose closed sides hold v (a guess by scaling, then checked), or
+    // n_ when v is off the grid. Reads nothing but the grid's bounds.
+    std::size_t cell(double lo, double w, double scale, double v) const {
+        if (!(lo <= v && v <= side(lo, w, n_))) return n_;
+        const double guess = (v - lo) * scale;
+        std::size_t c = guess > 0.0 ? std::min(static_cast<std::size_t>(guess), n_ - 1) : 0;
+        while (c > 0 && v < side(lo, w, c)) --c;
+        while (c + 1 < n_ && v > side(lo, w, c + 1)) ++c;
+        return c;
+    }
+
+    std::size_t n_ = 0;  // cells a side; 0 without a grid
+    double x0_ = 0.0;    // the ring's box
+    double y0_ = 0.0;
+    double width_ = 0.0;
+    double height_ = 0.0;
+    double x_scale_ = 0.0;  // cells per unit
+    double y_scale_ = 0.0;
+    std::vector<Answer> answers_;  // row by row
+};
+
 // Inside or on the outer ring and not inside or on any hole.
 bool point_in_polygon(const Point& p, const Polygon& polygon);
 // The segments cross or touch within 1e-7; a NaN orientation counts as

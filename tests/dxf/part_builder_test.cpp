@@ -126,7 +126,9 @@ std::vector<plv::OuterWithHoles> reference_classify(std::vector<Contour> list) {
         if (parent[i] == -1) continue;
         std::size_t root = i;
         while (parent[root] != -1) root = static_cast<std::size_t>(parent[root]);
-        outers[static_cast<std::size_t>(index[root])].holes.push_back(list[i]);
+        plv::OuterWithHoles& o = outers[static_cast<std::size_t>(index[root])];
+        o.holes.push_back(list[i]);
+        o.islands.push_back(parent[i] != static_cast<int>(root) ? 1 : 0);
     }
     return outers;
 }
@@ -136,6 +138,23 @@ void expect_same_ring(const Ring& a, const Ring& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         ASSERT_EQ(a[i].x, b[i].x);
         ASSERT_EQ(a[i].y, b[i].y);
+    }
+}
+
+// The classification of list equals the pairwise rule's: the same outers,
+// holes and islands, in the same order.
+void expect_pairwise_classification(const std::vector<Contour>& list, const std::string& what) {
+    const auto got = plv::classify_contours(list);
+    const auto want = reference_classify(list);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        expect_same_ring(got[i].outer, want[i].outer);
+        ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << what;
+        for (std::size_t k = 0; k < got[i].holes.size(); ++k) {
+            expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
+            const bool island = k < got[i].islands.size() && got[i].islands[k];
+            ASSERT_EQ(island, want[i].islands[k] == 1) << what << ", outer " << i << ", hole " << k;
+        }
     }
 }
 
@@ -600,14 +619,7 @@ TEST(DxfClassification, SameAsThePairwiseRuleOnRandomLayouts) {
                 default: list.push_back(list.empty() ? contour_of(rect(x, y, w, w)) : list[g() % list.size()]); break;
             }
         }
-        const auto got = plv::classify_contours(list);
-        const auto want = reference_classify(list);
-        ASSERT_EQ(got.size(), want.size()) << round;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            expect_same_ring(got[i].outer, want[i].outer);
-            ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << round;
-            for (std::size_t k = 0; k < got[i].holes.size(); ++k) expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
-        }
+        expect_pairwise_classification(list, "round " + std::to_string(round));
     }
 }
 
@@ -655,14 +667,7 @@ TEST(DxfClassification, SameAsThePairwiseRuleOnNestedDrawings) {
         {"perforated plate", perforated(20)},
     };
     for (const auto& c : cases) {
-        const auto got = plv::classify_contours(c.contours);
-        const auto want = reference_classify(c.contours);
-        ASSERT_EQ(got.size(), want.size()) << c.what;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            expect_same_ring(got[i].outer, want[i].outer);
-            ASSERT_EQ(got[i].holes.size(), want[i].holes.size()) << c.what;
-            for (std::size_t k = 0; k < got[i].holes.size(); ++k) expect_same_ring(got[i].holes[k].ring, want[i].holes[k].ring);
-        }
+        expect_pairwise_classification(c.contours, c.what);
     }
 }
 
@@ -698,8 +703,10 @@ TEST(DxfClassification, ParentSearchWorkOnDeepNests) {
 
 // Concentric C-shaped slots (a grille): every slot's box holds the smaller
 // slots' boxes, so each slot asks every larger one, and none holds it. An
-// outline asked again and again is read by horizontal bands: a few of its
-// edges per test point, not all of them.
+// outline asked again and again answers most test points from its grid of
+// cells without reading an edge (by bands alone, about 110 edges a
+// candidate), and the rest by horizontal bands: a few of its edges per test
+// point, not all of them.
 TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
     constexpr int kSlots = 400;
     constexpr double kDeg = 3.141592653589793 / 180.0;
@@ -728,7 +735,100 @@ TEST(DxfClassification, PointTestsOnAGrilleReadFewEdges) {
     ASSERT_EQ(outers.size(), 1u);
     EXPECT_EQ(outers[0].holes.size(), static_cast<std::size_t>(kSlots));
     EXPECT_TRUE(outers[0].islands.empty());
-    EXPECT_LE(read, 250 * tested);
+    EXPECT_LE(read, 50 * tested);
+}
+
+// A C-shaped slot between radii r0 and r1 around (cx, cy), open from angle
+// a0 over 350 degrees, each arc in `steps` segments.
+Ring slot_ring(double cx, double cy, double r0, double r1, double a0, int steps) {
+    constexpr double kDeg = 3.141592653589793 / 180.0;
+    Ring ring;
+    for (int s = 0; s <= steps; ++s) {
+        const double a = (a0 + 350.0 * s / steps) * kDeg;
+        ring.push_back({cx + r0 * std::cos(a), cy + r0 * std::sin(a)});
+    }
+    for (int s = steps; s >= 0; --s) {
+        const double a = (a0 + 350.0 * s / steps) * kDeg;
+        ring.push_back({cx + r1 * std::cos(a), cy + r1 * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    return ring;
+}
+
+// Outlines of many points, each asked by many smaller ones, are answered
+// from their grids of cells: the parents stay those of the pairwise rule.
+// Grilles of slots that touch or cross their neighbours, small outlines on
+// the slots' edges and vertices, squares whose corners lie on the sides of
+// a slot's cells, slivers, squares on a comb's level edges, and everything
+// moved by 1e12 or shrunk to microns.
+TEST(DxfClassification, SameAsThePairwiseRuleWhereOutlinesAreAskedOften) {
+    std::mt19937 g(41);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<Ring> rings;
+        const int slots = 8 + static_cast<int>(g() % 30);
+        double r = 2 + 5 * u(g);
+        for (int k = 0; k < slots; ++k) {
+            const double r1 = r + 0.3 + 2 * u(g);
+            rings.push_back(slot_ring(0, 0, r, r1, 360 * u(g), 32 + static_cast<int>(g() % 64)));
+            // The next slot touches this one, crosses it, or stands clear.
+            const int gap = static_cast<int>(g() % 4);
+            r = gap == 0 ? r1 : gap == 1 ? r1 - 0.2 : r1 + 3 * u(g);
+        }
+        for (int k = 0; k < 30; ++k) {
+            const Ring& slot = rings[g() % static_cast<std::size_t>(slots)];
+            const std::size_t at = g() % (slot.size() - 4);
+            switch (g() % 4) {
+                case 0:  // a wedge on three of the slot's vertices
+                    rings.push_back({slot[at], slot[at + 1], slot[at + 2], {0, 0}, slot[at]});
+                    break;
+                case 1: {  // a little circle on one of its edges
+                    const Point& a = slot[at];
+                    const Point& b = slot[at + 1];
+                    rings.push_back(circle_ring((a.x + b.x) / 2, (a.y + b.y) / 2, 0.1 + u(g), 64));
+                    break;
+                }
+                case 2: {  // a square on the sides of the slot's cells
+                    const auto box = geom::ring_bounds(slot);
+                    const auto side = [](double lo, double w, int c) { return lo + w * c / 32; };
+                    const int cx = static_cast<int>(g() % 30), cy = static_cast<int>(g() % 30);
+                    const double x0 = side(box.min_x, box.width(), cx), x1 = side(box.min_x, box.width(), cx + 1 + static_cast<int>(g() % 2));
+                    const double y0 = side(box.min_y, box.height(), cy), y1 = side(box.min_y, box.height(), cy + 1);
+                    rings.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+                    break;
+                }
+                default: {  // a sliver from the centre out to the slot
+                    const Point& a = slot[at];
+                    rings.push_back({{0, 0}, a, {a.x * (1 + 1e-9), a.y * (1 + 1e-9) + 1e-9}, {0, 0}});
+                    break;
+                }
+            }
+        }
+        // A comb beside the slots, with squares standing on the floors
+        // between its teeth: held by the comb only on its level edges.
+        const double comb_x = 300 + 10 * u(g);
+        Ring comb = {{comb_x, -10}, {comb_x + 200, -10}};
+        for (int t = 19; t >= 0; --t) {
+            const double x = comb_x + 10 * t;
+            comb.insert(comb.end(), {{x + 3, 0}, {x + 3, 20}, {x + 1, 20}, {x + 1, 0}});
+        }
+        comb.push_back(comb.front());
+        rings.push_back(comb);
+        for (int k = 0; k < 12; ++k) {
+            const double x = comb_x + 10 * static_cast<double>(g() % 19) + 3.5 + 5 * u(g);
+            rings.push_back({{x, 0}, {x + 0.5, 0}, {x + 0.5, 0.5}, {x, 0.5}, {x, 0}});
+        }
+        const double scale = round % 4 == 1 ? 1e-3 : 1.0;
+        const double shift = round % 3 == 2 ? 1e12 : 0.0;
+        std::vector<Contour> list;
+        for (Ring ring : rings) {
+            for (Point& p : ring) p = {p.x * scale + shift, p.y * scale - shift};
+            const Contour c = contour_of(ring);
+            if (c.area > 0) list.push_back(c);
+        }
+        std::shuffle(list.begin(), list.end(), g);
+        expect_pairwise_classification(list, "round " + std::to_string(round));
+    }
 }
 
 // ---- Parts --------------------------------------------------------------------

@@ -73,6 +73,141 @@ TEST(PointInRing, Table) {
     }
 }
 
+// A ring of one of several kinds around (0, 0) within [-1, 1], scaled and
+// moved: many-pointed stars, slots, slivers, near-level sawtooth edges (whose
+// crossings the point test's tolerance throws far), grid staircases whose
+// vertices lie on cell sides, self-crossing scribbles, and a flat hook.
+Ring raster_ring(int kind, std::mt19937_64& g) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Ring r;
+    switch (kind) {
+        case 0: {
+            const int n = 64 + static_cast<int>(g() % 240);
+            for (int k = 0; k < n; ++k) {
+                const double a = 6.283185307179586 * k / n, d = 0.3 + 0.7 * u(g);
+                r.push_back({d * std::cos(a), d * std::sin(a)});
+            }
+            break;
+        }
+        case 1: {
+            const double a0 = 6.283185307179586 * u(g), r0 = 0.2 + 0.7 * u(g), r1 = r0 + 0.02 + 0.08 * u(g);
+            const int n = 64 + static_cast<int>(g() % 64);
+            for (int s = 0; s <= n; ++s) r.push_back({r0 * std::cos(a0 + 6.1 * s / n), r0 * std::sin(a0 + 6.1 * s / n)});
+            for (int s = n; s >= 0; --s) r.push_back({r1 * std::cos(a0 + 6.1 * s / n), r1 * std::sin(a0 + 6.1 * s / n)});
+            break;
+        }
+        case 2: {
+            const double a = 6.283185307179586 * u(g), w = std::pow(10.0, -9.0 + 4.0 * u(g));
+            const double c = std::cos(a), s = std::sin(a);
+            r = {{-c, -s}, {c, s}, {c - w * s, s + w * c}, {-c - w * s, -s + w * c}};
+            break;
+        }
+        case 3: {
+            // Teeth whose falling side drops by about 1e-7, the point test's tolerance.
+            const int n = 64 + static_cast<int>(g() % 64);
+            for (int k = 0; k < n; ++k) {
+                const double x = -1.0 + 2.0 * k / n, y = 1e-7 * static_cast<double>(g() % 3);
+                r.push_back({x, y});
+                r.push_back({x + 1.0 / n, y - 1e-7 + 1e-9 * static_cast<double>(static_cast<int>(g() % 5) - 2)});
+            }
+            // Deep, or as flat as the teeth: rows then thinner than the tolerance.
+            const double bottom = g() % 2 == 0 ? -0.5 : -3e-7;
+            r.push_back({1.0, bottom});
+            r.push_back({-1.0, bottom});
+            break;
+        }
+        case 4: {
+            // A staircase on a 1/16 grid: edges and vertices on the sides of 32 or 16 cells.
+            int x = -16, y = -16;
+            r.push_back({x / 16.0, y / 16.0});
+            while (x < 16) {
+                x += 1 + static_cast<int>(g() % 4);
+                if (x > 16) x = 16;
+                r.push_back({x / 16.0, y / 16.0});
+                y += static_cast<int>(g() % 3);
+                if (y > 16) y = 16;
+                r.push_back({x / 16.0, y / 16.0});
+            }
+            r.push_back({16 / 16.0, 1.0});
+            r.push_back({-1.0, 1.0});
+            break;
+        }
+        case 5: {
+            const int n = 64 + static_cast<int>(g() % 64);
+            for (int k = 0; k < n; ++k) r.push_back({2 * u(g) - 1, 2 * u(g) - 1});
+            break;
+        }
+        default: {
+            // A hook thinner than the tolerance: the edge leaving (1, 0) rises
+            // too little for its crossing to stay at its end.
+            // Sometimes with a level step at the bend, sometimes the other way round.
+            const double dip = -(2e-8 + 6e-8 * u(g)), w = 50 + 500 * u(g), step = g() % 2 == 0 ? 0.0 : 40 * u(g);
+            r = {{w, 1e-7}, {w, 0}, {0, dip}, {0, 1e-7}};
+            if (step > 0) r.insert(r.begin() + 2, Point{w - step, 0});
+            if (g() % 2 == 0) std::reverse(r.begin(), r.end());
+            return r;  // unscaled: its heights are the tolerance's
+        }
+    }
+    if (g() % 2 == 0) r.push_back(r.front());  // closed or left open
+    const double scale = std::pow(10.0, static_cast<double>(g() % 7) - 3.0);
+    const double shift = g() % 3 == 0 ? 1e12 : 0.0;
+    for (Point& p : r) p = {p.x * scale + shift, p.y * scale - shift};
+    return r;
+}
+
+// Wherever the raster answers, point_in_ring answers the same: points on and
+// around edges and vertices (within the tolerance and just past it), on cell
+// sides and corners, and all over the box.
+TEST(RingRaster, AnswersOnlyAsThePointTestDoes) {
+    std::mt19937_64 g(23);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    constexpr std::size_t kSpread = 1500;
+    std::size_t spread = 0;           // points spread over the box
+    std::size_t spread_answered = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int kind = round % 7;
+        const Ring ring = raster_ring(kind, g);
+        const std::size_t cells = std::vector<std::size_t>{32, 16, 7, 1}[g() % 4];
+        const geom::RingRaster raster(ring, cells);
+        const BoundingBox box = geom::ring_bounds(ring);
+        std::vector<Point> pts;
+        for (std::size_t k = 0; k < kSpread; ++k) {
+            pts.push_back({box.min_x + (1.2 * u(g) - 0.1) * box.width(), box.min_y + (1.2 * u(g) - 0.1) * box.height()});
+        }
+        const auto side = [&](double lo, double w, std::size_t c) { return lo + w * static_cast<double>(c) / static_cast<double>(cells); };
+        for (std::size_t c = 0; c <= cells; ++c) {
+            for (std::size_t r = 0; r <= cells; ++r) pts.push_back({side(box.min_x, box.width(), c), side(box.min_y, box.height(), r)});
+            pts.push_back({side(box.min_x, box.width(), c), box.min_y + u(g) * box.height()});
+            pts.push_back({box.min_x + u(g) * box.width(), side(box.min_y, box.height(), c)});
+        }
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Point& a = ring[k];
+            const Point& b = ring[(k + 1) % ring.size()];
+            const double t = u(g);
+            pts.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            for (const double d : {0.0, 5e-8, 1e-7, 1.5e-7, 3e-7}) {
+                pts.push_back({a.x + d, a.y - d});
+                pts.push_back({a.x - d, a.y + d});
+                pts.push_back({std::nextafter(a.x - d, -1e300), a.y});
+                pts.push_back({a.x, std::nextafter(a.y + d, 1e300)});
+            }
+        }
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            const Point& p = pts[k];
+            const auto known = raster.at(p);
+            if (k < kSpread) ++spread;
+            if (known == geom::RingRaster::kUnknown) continue;
+            if (k < kSpread) ++spread_answered;
+            ASSERT_EQ(known == geom::RingRaster::kInside, geom::point_in_ring(p, ring))
+                << "round " << round << ", kind " << kind << ", cells " << cells << ", point (" << p.x << ", " << p.y
+                << ")";
+        }
+    }
+    // Many points spread over the box are answered (a quarter: the scribbles
+    // and the one-cell rasters answer next to none): the raster is no empty shell.
+    EXPECT_GT(spread_answered, spread / 5);
+}
+
 TEST(PointInPolygon, HoleOutlineIsOutsideOuterOutlineInside) {
     const Polygon frame{rect(0, 0, 30, 30), {rect(10, 10, 20, 20)}};
     struct Case {
