@@ -47,8 +47,9 @@ std::size_t drop_repeated_outlines(std::vector<Contour>& contours, double tol, s
 
 // Sorts the contours by area (largest first, equal areas in list order) and
 // gives every contour without a parent its holes: all contours below it at
-// any depth, those deeper than its own holes marked as islands. Contours whose area is not finite are dropped. The rings are
-// moved into the result, not copied. When boxes_tested is given it receives
+// any depth, those deeper than its own holes marked as islands. Contours
+// whose area is not finite are dropped. The rings are moved into the result,
+// not copied. When boxes_tested is given it receives
 // the number of candidate parents whose box was tested, and edges_read the
 // number of outline edges the point tests read: the work of the search, for
 // tests.
